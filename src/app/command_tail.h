@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace merivol {
+
+inline constexpr std::string_view kDefaultConfigName = "MERIVOL.CFG";
+
+// The command tail as the program's arguments make it: joined with single blanks.
+std::string command_tail_from_arguments(int argc, const char* const* argv);
+
+// The configuration file name a command tail gives: the tail without its leading blanks,
+// nothing else changed. Empty when the tail names no file and the default is in force.
+std::string_view config_name_in_tail(std::string_view command_tail);
+
+}  // namespace merivol

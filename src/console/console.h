@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include "console/console_screen.h"
+#include "console/presenter.h"
+
+namespace merivol {
+
+// The display of one run: the screen model, shown on the controlling terminal, or, where
+// the process has none, written once as plain text to standard error when the run ends.
+class Console final : public Presenter {
+ public:
+  Console();
+  ~Console() override;
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Takes the size and cursor of the display, hides the cursor and starts watching the
+  // break key. Clears nothing.
+  void startup();
+  // Shows the cursor again where the last output left it. Running it twice changes nothing.
+  void shutdown();
+  // Gives the break key back to its previous handling.
+  void stop_break_watch();
+
+  ConsoleScreen& screen();
+  void present() override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace merivol

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace merivol {
+
+// A number chosen by the caller that names an open file. The program only uses 1.
+using FileNumber = int;
+
+// The file operations the run sequence and the rotation rely on. Each one does its whole
+// work or throws OperationFailure; none returns a failure value.
+class FileServices {
+ public:
+  virtual ~FileServices() = default;
+
+  // Opens an existing file for reading and writing, writing only or reading only, whichever
+  // the file system grants first; creates a missing file empty. Reads and writes nothing.
+  virtual void open_probe(std::string_view name, FileNumber number) = 0;
+  // Opens an existing regular file for reading through a 128-byte read block.
+  virtual void open_input(std::string_view name, FileNumber number) = 0;
+  // True at the end of the data or at a 0x1A byte; consumes nothing.
+  virtual bool at_end(FileNumber number) = 0;
+  // The next line: ended by CR (with an LF right after it), 0x1A or the end of the data.
+  virtual std::string read_line(FileNumber number) = 0;
+  // The size of the file; the read position does not change.
+  virtual std::uint32_t file_length(FileNumber number) = 0;
+  // Closes an open number; a free number is left alone.
+  virtual void close_file(FileNumber number) = 0;
+  // Deletes a file that is not hidden and not a directory.
+  virtual void delete_file(std::string_view name) = 0;
+  // Gives a file a new name, never replacing an existing one.
+  virtual void rename_file(std::string_view existing_name, std::string_view new_name) = 0;
+  // Closes every open number, ignoring failures: the last thing the process does with files.
+  virtual void close_all() noexcept = 0;
+};
+
+}  // namespace merivol

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "files/error_code.h"
+#include "files/file_services.h"
+
+namespace merivol {
+
+class OpenFile;
+
+// The file services on a POSIX system. Names are host paths, used as given.
+class PosixFileServices final : public FileServices {
+ public:
+  PosixFileServices();
+  ~PosixFileServices() override;
+  PosixFileServices(const PosixFileServices&) = delete;
+  PosixFileServices& operator=(const PosixFileServices&) = delete;
+
+  void open_probe(std::string_view name, FileNumber number) override;
+  void open_input(std::string_view name, FileNumber number) override;
+  bool at_end(FileNumber number) override;
+  std::string read_line(FileNumber number) override;
+  std::uint32_t file_length(FileNumber number) override;
+  void close_file(FileNumber number) override;
+  void delete_file(std::string_view name) override;
+  void rename_file(std::string_view existing_name, std::string_view new_name) override;
+  void close_all() noexcept override;
+
+ private:
+  std::map<FileNumber, std::unique_ptr<OpenFile>> open_files_;
+};
+
+}  // namespace merivol

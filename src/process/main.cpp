@@ -1,0 +1,37 @@
+#include <unistd.h>
+
+#include "app/command_tail.h"
+#include "app/run_sequence.h"
+#include "app/status_screen.h"
+#include "console/break_stop.h"
+#include "console/console.h"
+#include "files/device_failures.h"
+#include "files/posix_file_services.h"
+#include "process/process_end.h"
+#include "process/start_checks.h"
+
+int main(int argc, char** argv) {
+  using namespace merivol;
+
+  if (const auto refusal = start_refusal_on_this_host()) {
+    [[maybe_unused]] const auto written = write(STDOUT_FILENO, refusal->data(), refusal->size());
+    return 0;
+  }
+
+  Console console;
+  console.startup();
+  DeviceFailureHandling device_failures;
+  device_failures.begin();
+  PosixFileServices files;
+  ProcessEnd end{console, files, device_failures};
+
+  StatusScreen status_screen{console.screen(), console};
+  try {
+    run_sequence(command_tail_from_arguments(argc, argv), files, status_screen);
+  } catch (const BreakStop&) {
+    end.end_program();
+  } catch (const RunTimeError& error) {
+    end.fatal_error(error);
+  }
+  end.end_program();
+}

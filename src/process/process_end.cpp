@@ -1,0 +1,33 @@
+#include "process/process_end.h"
+
+#include <cstdlib>
+
+namespace merivol {
+
+std::string number_text(unsigned value) {
+  std::string text = std::to_string(value);
+  text.insert(text.begin(), ' ');
+  return text;
+}
+
+void ProcessEnd::end_program() {
+  files_.close_all();
+  console_.shutdown();
+  console_.stop_break_watch();
+  device_failures_.end();
+  std::exit(0);
+}
+
+void ProcessEnd::fatal_error(const RunTimeError& error) {
+  console_.shutdown();
+  ConsoleScreen& screen = console_.screen();
+  screen.set_colors(7, 0);
+  screen.end_line();
+  screen.write_text("Error");
+  screen.write_text(number_text(code_number(error.code)));
+  screen.write_text(" at pgm-ctr:");
+  screen.write_text(number_text(error.program_counter));
+  end_program();
+}
+
+}  // namespace merivol
