@@ -6,7 +6,9 @@ namespace merivol {
 
 std::optional<FileList> read_file_list(FileServices& files, FileNumber config_file) {
   namespace site = call_site;
-  auto at_end = [&](ProgramCounter pc) { return at(pc, [&] { return files.at_end(config_file); }); };
+  auto at_end = [&](ProgramCounter pc) {
+    return at(pc, [&] { return files.at_end(config_file); });
+  };
   auto read_line = [&](ProgramCounter pc) {
     return at(pc, [&] { return files.read_line(config_file); });
   };

@@ -25,8 +25,8 @@ void StatusScreen::draw_status_screen() {
 }
 
 void StatusScreen::show_outcome(const RunOutcome& outcome) {
+  // The end of the process presents this, together with giving the cursor back.
   for (const auto& piece : status_layout::outcome_pieces(outcome)) put(screen_, piece);
-  presenter_.present();
 }
 
 }  // namespace merivol

@@ -31,7 +31,7 @@ enum class ErrorCode : std::uint8_t {
 constexpr unsigned code_number(ErrorCode code) { return static_cast<unsigned>(code); }
 
 // What a file service or a console operation throws. It knows nothing of call sites: the
-// run sequence names the site when the failure passes through it (see app/call_site.h).
+// run sequence names the site when the failure passes through it (see app/run_time_error.h).
 struct OperationFailure {
   ErrorCode code;
 };

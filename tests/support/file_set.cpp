@@ -1,0 +1,26 @@
+#include "support/file_set.h"
+
+#include <filesystem>
+
+namespace merivol::testing {
+
+FileSet files_in(const TempDir& dir) {
+  FileSet files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.is_regular_file()) {
+      files[entry.path().filename().string()] = read_file(entry.path());
+    }
+  }
+  return files;
+}
+
+FileSet make_files(const TempDir& dir, const std::vector<std::string>& names) {
+  FileSet files;
+  for (const auto& name : names) {
+    files[name] = name + " contents";
+    dir.write(name, files[name]);
+  }
+  return files;
+}
+
+}  // namespace merivol::testing

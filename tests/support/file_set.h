@@ -1,0 +1,20 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace merivol::testing {
+
+// Names and contents of the files in a directory, to compare before and after a run.
+using FileSet = std::map<std::string, std::string>;
+
+// Every regular file directly in `dir`, with its contents.
+FileSet files_in(const TempDir& dir);
+
+// Creates one file per name, each holding "<name> contents" so that every file is told apart.
+FileSet make_files(const TempDir& dir, const std::vector<std::string>& names);
+
+}  // namespace merivol::testing
