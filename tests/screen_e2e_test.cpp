@@ -1,0 +1,375 @@
+// The program run on a real pseudo-terminal, its screen read back through a terminal
+// emulator: every glyph, column and colour the user sees, and the files it leaves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/expected_screen.h"
+#include "support/pty_terminal.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace merivol::testing {
+namespace {
+
+// File name -> contents, for the regular files of a directory.
+using Files = std::map<std::string, std::string>;
+
+std::string repeat(std::string_view glyph, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += glyph;
+  return text;
+}
+
+const std::string kBlock = repeat("█", 6);
+
+// What draw_status_screen leaves, in drawing order.
+std::vector<Paint> status_frame() {
+  const std::string left_piece = repeat("═", 6) + "╡";
+  const std::string right_piece = "╞" + repeat("═", 6);
+  return {
+      {1, 22, "─ ─ ──=≡" + std::string(14, ' ') + "≡=── ─ ─", 3},
+      {1, 31, "MERIVOL v1.1", 11},
+      {3, 18, "╒" + repeat("═", 36) + "╕", 7},
+      {4, 12, left_piece, 8},
+      {6, 12, left_piece, 8},
+      {4, 55, right_piece, 7},
+      {6, 55, right_piece, 7},
+      {5, 18, "│", 8},
+      {5, 55, "│", 7},
+      {7, 18, "╘" + repeat("═", 36) + "╛", 8},
+      {4, 19, "Files to Rotate:", 9},
+      {5, 24, "Completion:", 9},
+      {6, 21, "Error Message:", 9},
+  };
+}
+
+// What show_outcome adds; the indicator blocks take the completion text's colour.
+std::vector<Paint> outcome_fields(const std::string& count, const std::string& completion,
+                                  int completion_colour, const std::string& message,
+                                  int message_colour) {
+  return {
+      {4, 36, count, 10},
+      {5, 36, completion, completion_colour},
+      {5, 12, kBlock, completion_colour},
+      {5, 56, kBlock, completion_colour},
+      {6, 36, message, message_colour},
+  };
+}
+
+std::vector<Paint> rotated(int files) {
+  return outcome_fields(std::to_string(files), "Successful", 14, "None", 15);
+}
+std::vector<Paint> too_few_files() { return outcome_fields("1", "ERROR", 4, "ONLY 1 FILE!!", 7); }
+std::vector<Paint> no_config_file() {
+  return outcome_fields("?", "ERROR", 4, "NO CONFIG FILE!!", 7);
+}
+
+ExpectedScreen expected_screen(const std::vector<Paint>& outcome, int rows = 25, int columns = 80) {
+  ExpectedScreen screen(rows, columns);
+  screen.paint(status_frame());
+  screen.paint(outcome);
+  return screen;
+}
+
+// A configuration file: line 1 is not used, then one name per line, CR LF text.
+std::string config_file(const std::vector<std::string>& names) {
+  std::string text = "rotation list\r\n";
+  for (const std::string& name : names) text += name + "\r\n";
+  return text;
+}
+
+void write_files(const TempDir& dir, const Files& files) {
+  for (const auto& [name, contents] : files) dir.write(name, contents);
+}
+
+Files files_in(const TempDir& dir) {
+  Files files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.is_regular_file()) files[entry.path().filename().string()] = read_file(entry.path());
+  }
+  return files;
+}
+
+ChildCommand merivol(const TempDir& dir, std::vector<std::string> arguments) {
+  ChildCommand command;
+  command.program = MERIVOL_BINARY;
+  command.arguments = std::move(arguments);
+  command.working_directory = dir.path();
+  return command;
+}
+
+// F01.DAT to F<n>.DAT holding "1" to "<n>".
+std::vector<std::string> numbered_names(int count) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= count; ++i)
+    names.push_back((i < 10 ? "F0" : "F") + std::to_string(i) + ".DAT");
+  return names;
+}
+
+Files numbered_files(int count, int shift) {
+  const auto names = numbered_names(count);
+  Files files;
+  for (int i = 0; i < count; ++i) files[names[i]] = std::to_string((i + shift) % count + 1);
+  return files;
+}
+
+Files with(Files files, const Files& more) {
+  for (const auto& [name, contents] : more) files[name] = contents;
+  return files;
+}
+
+// ---------------------------------------------------------------------------------------
+// A run that reaches its outcome.
+
+struct OutcomeCase {
+  std::string name;
+  std::vector<std::string> arguments;
+  Files before;
+  std::vector<Paint> outcome;
+  Files after;  // every file of the directory after the run
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string kThreeFileConfig = config_file({"A.DAT", "B.DAT", "C.DAT"});
+const Files kThreeFiles = {{"A.DAT", "a"}, {"B.DAT", "b"}, {"C.DAT", "c"}};
+const Files kThreeFilesRotated = {{"A.DAT", "b"}, {"B.DAT", "c"}, {"C.DAT", "a"}};
+
+std::vector<OutcomeCase> outcome_cases() {
+  // Line 12 names an existing file that must not take part.
+  std::vector<std::string> twelve_lines = numbered_names(10);
+  twelve_lines.push_back("F11.DAT");
+  const std::string ten_config = config_file(twelve_lines);
+  return {
+      {"RotatedThree",
+       {},
+       with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}}),
+       rotated(3),
+       with(kThreeFilesRotated, {{"MERIVOL.CFG", kThreeFileConfig}})},
+      {"RotatedTenNamedOnTheCommandLine",
+       {"ten.cfg"},
+       with(numbered_files(10, 0), {{"ten.cfg", ten_config}, {"F11.DAT", "11"}}),
+       rotated(10),
+       with(numbered_files(10, 1), {{"ten.cfg", ten_config}, {"F11.DAT", "11"}})},
+      {"TooFewFiles",
+       {},
+       {{"MERIVOL.CFG", config_file({"ONLY.DAT"})}, {"ONLY.DAT", "only"}},
+       too_few_files(),
+       {{"MERIVOL.CFG", config_file({"ONLY.DAT"})}, {"ONLY.DAT", "only"}}},
+      // The default file is created by the probe and deleted again.
+      {"NoConfigFile", {}, {}, no_config_file(), {}},
+  };
+}
+
+class ScreenOutcome : public ::testing::TestWithParam<OutcomeCase> {};
+
+TEST_P(ScreenOutcome, ShowsTheCompleteStatusScreenAndLeavesTheFiles) {
+  const OutcomeCase& c = GetParam();
+  TempDir dir;
+  write_files(dir, c.before);
+
+  const TerminalRun run = run_in_terminal(merivol(dir, c.arguments));
+
+  EXPECT_EQ(describe(run.exit), "exit code 0");
+  EXPECT_TRUE(screen_matches(run.screen, expected_screen(c.outcome)));
+  EXPECT_EQ(to_string(run.screen.cursor), to_string({7, 1}));
+  EXPECT_TRUE(run.cursor_was_hidden) << "the cursor stays hidden while the run draws";
+  EXPECT_TRUE(run.screen.cursor_visible) << "the cursor is given back at the end";
+  EXPECT_EQ(files_in(dir), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ScreenOutcome, ::testing::ValuesIn(outcome_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(ScreenPicture, RotationOfThreeReadsAsTheStatusScreen) {
+  const std::vector<std::string> picture = {
+      "                     ─ ─ ──=≡ MERIVOL v1.1 ≡=── ─ ─",
+      "",
+      "                 ╒════════════════════════════════════╕",
+      "           ══════╡Files to Rotate: 3                  ╞══════",
+      "           ██████│     Completion: Successful         │██████",
+      "           ══════╡  Error Message: None               ╞══════",
+      "                 ╘════════════════════════════════════╛",
+  };
+  TempDir dir;
+  write_files(dir, with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}}));
+
+  const TerminalRun run = run_in_terminal(merivol(dir, {}));
+
+  for (int row = 1; row <= 7; ++row) {
+    EXPECT_EQ(run.screen.row_text(row), picture[row - 1]) << "row " << row;
+  }
+  for (int row = 8; row <= 25; ++row) EXPECT_EQ(run.screen.row_text(row), "") << "row " << row;
+}
+
+TEST(ScreenPicture, StandardOutputRedirectedToAFileChangesNothingOnScreen) {
+  TempDir dir;
+  write_files(dir, with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}}));
+  TempDir elsewhere;
+  ChildCommand command = merivol(dir, {});
+  command.stdout_file = elsewhere / "stdout.txt";
+
+  const TerminalRun run = run_in_terminal(command);
+
+  EXPECT_EQ(describe(run.exit), "exit code 0");
+  EXPECT_TRUE(screen_matches(run.screen, expected_screen(rotated(3))));
+  EXPECT_EQ(to_string(run.screen.cursor), to_string({7, 1}));
+  EXPECT_TRUE(run.screen.cursor_visible);
+  ASSERT_TRUE(elsewhere.exists("stdout.txt"));
+  EXPECT_EQ(elsewhere.read("stdout.txt"), "");
+  EXPECT_EQ(files_in(dir), with(kThreeFilesRotated, {{"MERIVOL.CFG", kThreeFileConfig}}));
+}
+
+// ---------------------------------------------------------------------------------------
+// A run that a failing operation ends: the frame without values, the error line below it.
+
+struct ErrorCase {
+  std::string name;
+  std::vector<std::string> arguments;
+  Files before;
+  std::string error_line;
+  Files after;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<ErrorCase> error_cases() {
+  const std::string two_files = config_file({"ONE.DAT", "TWO.DAT"});
+  return {
+      // The first rename is done and stays done.
+      {"SecondFileMissing",
+       {},
+       {{"MERIVOL.CFG", two_files}, {"ONE.DAT", "one"}},
+       "Error 53 at pgm-ctr: 1646",
+       {{"MERIVOL.CFG", two_files}, {"FILONE.TMP", "one"}}},
+      {"ConfigFileNamedOnTheCommandLineMissing", {"NOPE.CFG"}, {}, "Error 53 at pgm-ctr: 865", {}},
+      {"TemporaryNameInUse",
+       {},
+       with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}, {"FILONE.TMP", "left over"}}),
+       "Error 58 at pgm-ctr: 1726",
+       with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}, {"FILONE.TMP", "left over"}})},
+  };
+}
+
+class ScreenErrorLine : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ScreenErrorLine, StandsOnRowEightInLightGreyWithTheCursorAfterIt) {
+  const ErrorCase& c = GetParam();
+  TempDir dir;
+  write_files(dir, c.before);
+
+  const TerminalRun run = run_in_terminal(merivol(dir, c.arguments));
+
+  EXPECT_EQ(describe(run.exit), "exit code 0");
+  ExpectedScreen expected = expected_screen({});
+  expected.paint({8, 1, c.error_line, 7});
+  EXPECT_TRUE(screen_matches(run.screen, expected));
+  const int after_the_line = static_cast<int>(c.error_line.size()) + 1;
+  EXPECT_EQ(to_string(run.screen.cursor), to_string({8, after_the_line}));
+  EXPECT_TRUE(run.screen.cursor_visible);
+  EXPECT_EQ(files_in(dir), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ScreenErrorLine, ::testing::ValuesIn(error_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+// On 40 columns each text that would run past the edge starts a row lower (the fit check of
+// print_line) until the locate to column 55 fails:
+//   banner (1, 22): 30 cells do not fit, so row 2 columns 1-30; cursor to row 3
+//   title (1, 31): 12 cells do not fit, so row 2 columns 1-12; cursor to row 3
+//   top edge (3, 18): 38 cells do not fit, so row 4 columns 1-38; cursor to row 5
+//   left pieces (4, 12) and (6, 12) fit; cursor to row 7, column 1
+//   locate (4, 55) raises 5; the error line goes one row below the cursor: row 8.
+TEST(NarrowTerminal, FortyColumnsEndWithErrorFiveAtTheFirstFarColumn) {
+  TempDir dir;
+  const Files files = with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}});
+  write_files(dir, files);
+
+  const TerminalRun run = run_in_terminal(merivol(dir, {}), {.rows = 25, .columns = 40});
+
+  EXPECT_EQ(describe(run.exit), "exit code 0");
+  const std::string left_piece = repeat("═", 6) + "╡";
+  ExpectedScreen expected(25, 40);
+  expected.paint({
+      {2, 1, "─ ─ ──=≡" + std::string(14, ' ') + "≡=── ─ ─", 3},
+      {2, 1, "MERIVOL v1.1", 11},
+      {4, 1, "╒" + repeat("═", 36) + "╕", 7},
+      {4, 12, left_piece, 8},
+      {6, 12, left_piece, 8},
+      {8, 1, "Error 5 at pgm-ctr: 441", 7},
+  });
+  EXPECT_TRUE(screen_matches(run.screen, expected));
+  EXPECT_EQ(to_string(run.screen.cursor), to_string({8, 24}));
+  EXPECT_TRUE(run.screen.cursor_visible);
+  EXPECT_EQ(files_in(dir), files) << "nothing is renamed";
+}
+
+// ---------------------------------------------------------------------------------------
+// No controlling terminal: the screen comes out once, as plain text on standard error.
+
+struct PlainTextCase {
+  std::string name;
+  Files before;
+  std::vector<Paint> outcome;
+  std::string error_line;  // empty when the run reaches its outcome
+  Files after;
+};
+
+void PrintTo(const PlainTextCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<PlainTextCase> plain_text_cases() {
+  const std::string two_files = config_file({"ONE.DAT", "TWO.DAT"});
+  return {
+      {"Rotated", with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}}), rotated(3), "",
+       with(kThreeFilesRotated, {{"MERIVOL.CFG", kThreeFileConfig}})},
+      {"ErrorLine",
+       {{"MERIVOL.CFG", two_files}, {"ONE.DAT", "one"}},
+       {},
+       "Error 53 at pgm-ctr: 1646",
+       {{"MERIVOL.CFG", two_files}, {"FILONE.TMP", "one"}}},
+  };
+}
+
+// The text split into lines; a line ending after the last line adds no line.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+class NoControllingTerminal : public ::testing::TestWithParam<PlainTextCase> {};
+
+TEST_P(NoControllingTerminal, WritesTheScreenAsPlainTextToStandardError) {
+  const PlainTextCase& c = GetParam();
+  TempDir dir;
+  write_files(dir, c.before);
+
+  const ProgramRun run = run_without_terminal(merivol(dir, {}));
+
+  EXPECT_EQ(describe(run.exit), "exit code 0");
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_EQ(run.standard_error.find('\033'), std::string::npos) << "no escape sequences";
+  ExpectedScreen expected = expected_screen(c.outcome);
+  int cursor_row = 7;
+  if (!c.error_line.empty()) expected.paint({++cursor_row, 1, c.error_line, 7});
+  std::vector<std::string> rows;
+  for (int row = 1; row <= cursor_row; ++row) rows.push_back(expected.row_text(row));
+  EXPECT_EQ(lines_of(run.standard_error), rows);
+  EXPECT_EQ(files_in(dir), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, NoControllingTerminal, ::testing::ValuesIn(plain_text_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace merivol::testing
