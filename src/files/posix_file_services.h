@@ -29,6 +29,11 @@ class PosixFileServices final : public FileServices {
   void close_all() noexcept override;
 
  private:
+  // Raises "bad file name" or "file number already open" before an open.
+  void check_open_request(std::string_view name, FileNumber number) const;
+  // The open file of `number`; raises "file number not open" when it is free.
+  OpenFile& open_file(FileNumber number);
+
   std::map<FileNumber, std::unique_ptr<OpenFile>> open_files_;
 };
 

@@ -1,0 +1,64 @@
+#include "files/errno_mapping.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "files/file_names.h"
+#include "files/system_calls.h"
+
+namespace merivol {
+namespace {
+
+struct ErrnoCode {
+  int error_number;
+  ErrorCode code;
+};
+
+// Every errno value with a code; the ones mapped to "access denied" are listed so that the
+// table names every failure we expect, although that is also the code for the rest.
+constexpr ErrnoCode kErrnoCodes[] = {
+    {ENOENT, ErrorCode::kFileNotFound},     {ENOTDIR, ErrorCode::kPathNotFound},
+    {ELOOP, ErrorCode::kPathNotFound},      {ENAMETOOLONG, ErrorCode::kPathNotFound},
+    {EMFILE, ErrorCode::kTooManyOpenFiles}, {ENFILE, ErrorCode::kTooManyOpenFiles},
+    {EACCES, ErrorCode::kAccessDenied},     {EPERM, ErrorCode::kAccessDenied},
+    {EISDIR, ErrorCode::kAccessDenied},     {EEXIST, ErrorCode::kAccessDenied},
+    {ENOTEMPTY, ErrorCode::kAccessDenied},  {ENOSPC, ErrorCode::kAccessDenied},
+    {EDQUOT, ErrorCode::kAccessDenied},     {EXDEV, ErrorCode::kRenameAcrossDrives},
+    {EROFS, ErrorCode::kWriteProtected},    {ETXTBSY, ErrorCode::kWriteProtected},
+    {EBUSY, ErrorCode::kWriteProtected},    {EAGAIN, ErrorCode::kWriteProtected},
+    {ENXIO, ErrorCode::kNoSuchDevice},      {ENODEV, ErrorCode::kNoSuchDevice},
+    {ESTALE, ErrorCode::kDriveNotReady},    {ENOTCONN, ErrorCode::kDriveNotReady},
+    {ETIMEDOUT, ErrorCode::kDriveNotReady}, {EIO, ErrorCode::kMediaFault},
+    {ENOMEM, ErrorCode::kOutOfMemory},      {EBADF, ErrorCode::kInternalFailure},
+    {EINVAL, ErrorCode::kInternalFailure},  {EFAULT, ErrorCode::kInternalFailure},
+};
+
+bool is_directory(const std::string& path) {
+  struct stat status {};
+  return retry_on_interrupt([&] { return ::stat(path.c_str(), &status); }) == 0 &&
+         S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+ErrorCode code_for_errno(int error_number) {
+  for (const ErrnoCode& entry : kErrnoCodes) {
+    if (entry.error_number == error_number) return entry.code;
+  }
+  return ErrorCode::kAccessDenied;
+}
+
+ErrorCode code_for_name_failure(int error_number, std::string_view name) {
+  if (error_number == ENOENT && !is_directory(parent_directory(name))) {
+    return ErrorCode::kPathNotFound;
+  }
+  return code_for_errno(error_number);
+}
+
+ErrorCode as_rename_failure(ErrorCode code) {
+  return code == ErrorCode::kAccessDenied ? ErrorCode::kNewNameInUse : code;
+}
+
+}  // namespace merivol

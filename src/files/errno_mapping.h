@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string_view>
+
+#include "files/error_code.h"
+
+namespace merivol {
+
+// The code for a failure the system reported with `error_number`. ENOENT gives "file not
+// found"; anything without a code of its own gives "access denied".
+ErrorCode code_for_errno(int error_number);
+
+// The code for a failed call on the file `name`: as code_for_errno, except that ENOENT gives
+// "path not found" when the directory that should hold the name does not exist.
+ErrorCode code_for_name_failure(int error_number, std::string_view name);
+
+// A rename reports a general refusal as "new name in use".
+ErrorCode as_rename_failure(ErrorCode code);
+
+[[noreturn]] inline void raise(ErrorCode code) { throw OperationFailure{code}; }
+
+}  // namespace merivol

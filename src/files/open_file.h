@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "files/file_descriptor.h"
+#include "files/read_block.h"
+
+namespace merivol {
+
+// One open file number: a probe file, an input file with its read block, or the keyboard
+// device, which has no handle.
+class OpenFile {
+ public:
+  static std::unique_ptr<OpenFile> for_probe(FileDescriptor fd);
+  // Fills the read block from offset 0; a read failure is raised.
+  static std::unique_ptr<OpenFile> for_input(FileDescriptor fd);
+  static std::unique_ptr<OpenFile> for_keyboard();
+
+  bool at_end();
+  std::string read_line();
+  // The size of the file from the file system; the read position stays where it is.
+  std::uint32_t length() const;
+  // Closes the handle; a failure is raised, and the handle is gone all the same.
+  void close();
+
+ private:
+  enum class Kind { kProbe, kInput, kKeyboard };
+
+  OpenFile(Kind kind, FileDescriptor fd);
+  ReadBlock& input_block();
+
+  Kind kind_;
+  FileDescriptor fd_;
+  std::optional<ReadBlock> block_;
+};
+
+}  // namespace merivol

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <new>
+#include <utility>
+
+#include "files/error_code.h"
+
+namespace merivol {
+
+// Runs an operation and reports running out of memory in it as its failure code.
+template <typename Operation>
+decltype(auto) out_of_memory_as_failure(Operation&& operation) {
+  try {
+    return std::forward<Operation>(operation)();
+  } catch (const std::bad_alloc&) {
+    throw OperationFailure{ErrorCode::kOutOfMemory};
+  }
+}
+
+}  // namespace merivol

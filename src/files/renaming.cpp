@@ -1,0 +1,57 @@
+#include "files/renaming.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include "files/errno_mapping.h"
+
+namespace merivol {
+namespace {
+
+// The existing name was found before the rename, so a missing name now is a missing
+// directory of the new name.
+ErrorCode rename_failure_code(int error_number) {
+  if (error_number == ENOENT) return ErrorCode::kPathNotFound;
+  return as_rename_failure(code_for_errno(error_number));
+}
+
+[[noreturn]] void raise_rename_failure(int error_number) {
+  raise(rename_failure_code(error_number));
+}
+
+// How a file system says that it cannot rename without replacing.
+bool refuses_no_replace(int error_number) {
+  return error_number == EINVAL || error_number == ENOSYS || error_number == EOPNOTSUPP;
+}
+
+// A second link cannot take a name that is in use, so link then unlink moves a file without
+// ever replacing one. When the old name cannot be removed the new one is taken back.
+void move_by_link(const std::string& existing, const std::string& new_name) {
+  if (::link(existing.c_str(), new_name.c_str()) != 0) {
+    const int error_number = errno;
+    raise_rename_failure(error_number);
+  }
+  if (::unlink(existing.c_str()) != 0) {
+    const int error_number = errno;
+    ::unlink(new_name.c_str());
+    raise_rename_failure(error_number);
+  }
+}
+
+}  // namespace
+
+void rename_without_replacing(const std::string& existing, const std::string& new_name,
+                              bool existing_is_directory) {
+  if (::renameat2(AT_FDCWD, existing.c_str(), AT_FDCWD, new_name.c_str(), RENAME_NOREPLACE) == 0) {
+    return;
+  }
+  const int error_number = errno;
+  if (!refuses_no_replace(error_number)) raise_rename_failure(error_number);
+  // A directory cannot be linked, and a plain rename could replace an empty directory.
+  if (existing_is_directory) raise(ErrorCode::kNewNameInUse);
+  move_by_link(existing, new_name);
+}
+
+}  // namespace merivol

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "files/error_code.h"
+#include "files/posix_file_services.h"
+#include "support/temp_dir.h"
+
+namespace merivol {
+namespace {
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+template <typename Operation>
+unsigned failure_code(Operation&& operation) {
+  try {
+    operation();
+  } catch (const OperationFailure& failure) {
+    return code_number(failure.code);
+  }
+  return 0;
+}
+
+// Every entry under `dir` with its contents ("<dir>" for a directory).
+std::map<std::string, std::string> tree_of(const fs::path& dir) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = fs::relative(entry.path(), dir).string();
+    tree[name] = entry.is_directory() ? "<dir>" : testing::read_file(entry.path());
+  }
+  return tree;
+}
+
+const std::map<std::string, std::string> kStartTree = {
+    {"a", "a"}, {"b", "b"}, {".hidden", "h"}, {"sub", "<dir>"}, {"sub/c", "c"}};
+
+// A current directory holding the entries of kStartTree.
+class RenameTest : public ::testing::Test {
+ protected:
+  RenameTest() : cwd_(dir_.path()) {
+    fs::create_directory(dir_ / "sub");
+    for (const auto& [name, contents] : kStartTree) {
+      if (contents != "<dir>") dir_.write(name, contents);
+    }
+  }
+
+  testing::TempDir dir_;
+  testing::WorkingDirectory cwd_;
+  PosixFileServices files_;
+};
+
+struct RenameFailureCase {
+  const char* label;
+  std::string existing;
+  std::string new_name;
+  unsigned code;
+};
+
+void PrintTo(const RenameFailureCase& c, std::ostream* out) { *out << c.label; }
+
+const RenameFailureCase kRenameFailures[] = {
+    {"NewNameExists", "a", "b", 58},
+    {"NewNameIsADirectory", "a", "sub", 58},
+    {"DirectoryOntoAFile", "sub", "a", 58},
+    {"ExistingMissing", "missing", "new", 53},
+    {"ExistingInMissingDirectory", "nodir/a", "new", 53},
+    {"NewNameInMissingDirectory", "a", "nodir/a", 76},
+    {"NewNameOf128Bytes", "a", std::string(128, 'n'), 64},
+    {"ExistingNameOf128Bytes", std::string(128, 'a'), "new", 64},
+    {"AsteriskInNewName", "a", "n*", 64},
+    {"QuestionMarkInExistingName", "?", "new", 64},
+    {"NulInNewName", "a", "b\0x"s, 64},
+    {"NulInExistingName", "a\0x"s, "new", 64},
+};
+
+class RenameFailureTest : public RenameTest,
+                          public ::testing::WithParamInterface<RenameFailureCase> {};
+
+TEST_P(RenameFailureTest, RaisesItsCodeAndChangesNothing) {
+  const RenameFailureCase& c = GetParam();
+  EXPECT_EQ(failure_code([&] { files_.rename_file(c.existing, c.new_name); }), c.code);
+  EXPECT_EQ(tree_of(dir_.path()), kStartTree);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RenameFailureTest, ::testing::ValuesIn(kRenameFailures),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+struct RenameCase {
+  const char* label;
+  std::string existing;
+  std::string new_name;
+  std::string moved_contents;
+};
+
+void PrintTo(const RenameCase& c, std::ostream* out) { *out << c.label; }
+
+const RenameCase kRenames[] = {
+    {"PlainFile", "a", "new", "a"},
+    {"HiddenFile", ".hidden", "shown", "h"},
+    {"IntoAnotherDirectory", "a", "sub/a", "a"},
+    {"OutOfADirectory", "sub/c", "c", "c"},
+    {"NewNameOf127Bytes", "b", std::string(127, 'n'), "b"},
+    {"Directory", "sub", "moved", "<dir>"},
+};
+
+class RenameSuccessTest : public RenameTest, public ::testing::WithParamInterface<RenameCase> {};
+
+TEST_P(RenameSuccessTest, MovesTheFileAndNothingElse) {
+  const RenameCase& c = GetParam();
+  files_.rename_file(c.existing, c.new_name);
+  const auto tree = tree_of(dir_.path());
+  EXPECT_EQ(tree.count(c.existing), 0u);
+  ASSERT_EQ(tree.count(c.new_name), 1u);
+  EXPECT_EQ(tree.at(c.new_name), c.moved_contents);
+  EXPECT_EQ(tree.size(), kStartTree.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RenameSuccessTest, ::testing::ValuesIn(kRenames),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(RenameTest, ANewNameOnAnotherFileSystemRaisesAcrossDrives) {
+  struct stat here {
+  }, shm{};
+  if (stat(".", &here) != 0 || stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev) {
+    GTEST_SKIP() << "/dev/shm is not a separate file system here";
+  }
+  const std::string target = "/dev/shm/merivol-rename-" + std::to_string(getpid());
+  EXPECT_EQ(failure_code([&] { files_.rename_file("a", target); }), 74u);
+  EXPECT_FALSE(fs::exists(target));
+  fs::remove(target);
+  EXPECT_EQ(tree_of(dir_.path()), kStartTree);
+}
+
+// Some file systems cannot rename without replacing. Under strace, every renameat2 of a child
+// run of this program fails with EINVAL as it does there; the child's renames must still
+// refuse to replace anything and still move the file.
+TEST(RenameWithoutNoReplace, NeverReplacesAndStillMoves) {
+  if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace cannot trace here";
+  }
+  testing::TempDir dir;
+  dir.write("a", "a");
+  dir.write("b", "b");
+  fs::create_directory(dir / "sub");
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string command = "MERIVOL_RENAME_DIR='" + dir.path().string() +
+                              "' strace -f -qq -o /dev/null -e inject=renameat2:error=EINVAL '" +
+                              self +
+                              "' --gtest_also_run_disabled_tests "
+                              "--gtest_filter=RenameWithoutNoReplace.DISABLED_ChildRun >/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+
+  const std::map<std::string, std::string> expected = {
+      {"b", "b"}, {"moved", "a"}, {"sub", "<dir>"}};
+  EXPECT_EQ(tree_of(dir.path()), expected);
+}
+
+TEST(RenameWithoutNoReplace, DISABLED_ChildRun) {
+  const char* dir = std::getenv("MERIVOL_RENAME_DIR");
+  ASSERT_NE(dir, nullptr);
+  testing::WorkingDirectory cwd(dir);
+  PosixFileServices files;
+  EXPECT_EQ(failure_code([&] { files.rename_file("a", "b"); }), 58u);
+  EXPECT_EQ(failure_code([&] { files.rename_file("sub", "sub2"); }), 58u);
+  EXPECT_EQ(failure_code([&] { files.rename_file("a", "nodir/a"); }), 76u);
+  EXPECT_EQ(failure_code([&] { files.rename_file("a", "moved"); }), 0u);
+}
+
+}  // namespace
+}  // namespace merivol
