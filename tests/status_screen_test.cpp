@@ -90,13 +90,14 @@ void expect_colours(const ConsoleScreen& screen, const std::vector<ColourRun>& r
 const std::vector<ColourRun> kFrameColours = {
     {1, 22, 29, 3}, {1, 30, 30, 3}, {1, 31, 42, 11}, {1, 43, 51, 3}, {3, 18, 55, 7}, {4, 12, 18, 8},
     {6, 12, 18, 8}, {4, 55, 61, 7}, {6, 55, 61, 7},  {5, 18, 18, 8}, {5, 55, 55, 7}, {7, 18, 55, 8},
-    {4, 19, 34, 9}, {5, 24, 34, 9}, {6, 21, 34, 9},  {2, 1, 80, 3},  {25, 1, 80, 3}, {4, 35, 54, 3},
+    {4, 19, 34, 9}, {5, 24, 34, 9}, {6, 21, 34, 9},  {2, 1, 80, 3},  {25, 1, 80, 3},
 };
 
 TEST(StatusScreen, FrameColours) {
   Screen screen;
   screen.view.draw_status_screen();
   expect_colours(screen.model, kFrameColours);
+  expect_colours(screen.model, {{4, 35, 54, 3}, {5, 35, 54, 3}, {6, 35, 54, 3}});
   EXPECT_EQ(screen.model.cursor(), (CursorPosition{7, 1}));
   EXPECT_EQ(screen.model.attribute(), TextAttribute{0x09});
   for (int row = 4; row <= 6; ++row) EXPECT_EQ(screen.model.cell(row, 36).character, ' ');
