@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace merivol {
+
+// How code page 437 bytes are shown on a terminal: as their real glyphs in UTF-8, or as
+// ASCII lookalikes where the terminal's locale is not UTF-8.
+enum class GlyphSet { kUtf8, kAscii };
+
+// The text that shows `byte` as one cell. Every byte has one, control codes included; a
+// byte with no visible mark (0x00, 0x20, 0xFF) is shown as a single blank.
+std::string_view glyph(GlyphSet set, std::uint8_t byte);
+
+inline constexpr std::string_view kBlankGlyph = " ";
+
+}  // namespace merivol
