@@ -1,20 +1,94 @@
 #include "console/console.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <optional>
 
+#include "console/break_key.h"
+#include "console/display_options.h"
+#include "console/plain_text.h"
+#include "console/terminal.h"
+#include "console/terminal_renderer.h"
+
 namespace merivol {
+namespace {
+
+constexpr int kPlainRows = 25;
+constexpr int kPlainColumns = 80;
+
+std::optional<std::string_view> environment_value(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string_view(value);
+}
+
+}  // namespace
 
 struct Console::State {
+  // Opened in plain mode too when it exists, to discard typeahead on a break.
+  std::unique_ptr<Terminal> terminal;
+  DisplayOptions options;
   std::optional<ConsoleScreen> screen;
+  std::optional<TerminalRenderer> renderer;  // only when drawing on the terminal
+  BreakKey break_key;
+  int plain_rows_written = 0;
+
+  void write_plain_rows() {
+    const int last_row = screen->cursor().row;
+    if (last_row <= plain_rows_written) return;
+    write_all(STDERR_FILENO,
+              plain_text_rows(*screen, plain_rows_written + 1, last_row, options.render.glyphs));
+    plain_rows_written = last_row;
+  }
 };
 
 Console::Console() : state_(std::make_unique<State>()) {}
 Console::~Console() = default;
 
-void Console::startup() { state_->screen.emplace(25, 80); }
-void Console::shutdown() {}
-void Console::stop_break_watch() {}
+void Console::startup() {
+  State& s = *state_;
+  s.terminal = Terminal::open_controlling();
+  const std::string codeset = environment_codeset();
+  s.options = decide_display_options({.terminal_opened = s.terminal != nullptr,
+                                      .term = environment_value("TERM"),
+                                      .no_color = environment_value("NO_COLOR"),
+                                      .codeset = codeset});
+
+  std::function<void()> discard_typeahead;
+  if (s.terminal) {
+    discard_typeahead = [terminal = s.terminal.get()] { terminal->discard_typeahead(); };
+  }
+
+  if (s.options.use_terminal) {
+    const Terminal::Size size = s.terminal->size();
+    s.screen.emplace(size.rows, size.columns, CursorPosition{1, 1}, std::move(discard_typeahead));
+    s.renderer.emplace(size.rows, size.columns, s.options.render);
+    s.terminal->hold_echo();
+  } else {
+    s.screen.emplace(kPlainRows, kPlainColumns, CursorPosition{1, 1}, std::move(discard_typeahead));
+  }
+  s.break_key.watch(s.screen->break_request());
+}
+
+void Console::shutdown() {
+  State& s = *state_;
+  if (!s.screen) return;
+  if (s.renderer) {
+    s.terminal->write(s.renderer->finish(*s.screen));
+    s.terminal->restore_settings();
+  } else {
+    s.write_plain_rows();
+  }
+}
+
+void Console::stop_break_watch() { state_->break_key.stop(); }
+
 ConsoleScreen& Console::screen() { return *state_->screen; }
-void Console::present() {}
+
+void Console::present() {
+  State& s = *state_;
+  if (s.renderer) s.terminal->write(s.renderer->present(*s.screen));
+}
 
 }  // namespace merivol
