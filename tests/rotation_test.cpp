@@ -88,9 +88,7 @@ TEST(Rotation, AFirstFileInAnotherDirectoryPassesThroughTheCurrentOne) {
 
 void expect_error(const testing::RecordedRun& run, ErrorCode code, ProgramCounter pc) {
   EXPECT_FALSE(run.outcome);
-  ASSERT_TRUE(run.error);
-  EXPECT_EQ(run.error->code, code);
-  EXPECT_EQ(run.error->program_counter, pc);
+  EXPECT_EQ(run.error, (RunTimeError{code, pc}));
 }
 
 TEST(Rotation, ATemporaryFileLeftBehindStopsTheFirstStep) {

@@ -42,6 +42,11 @@ FileSet after_rotation(FileSet files, const std::vector<std::string>& names) {
   return files;
 }
 
+using enum ErrorCode;
+namespace site = call_site;
+
+constexpr RunTimeError fails(ErrorCode code, ProgramCounter pc) { return {code, pc}; }
+
 const std::vector<std::string> kEleven = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"};
 
 class ConfigurationFile : public ::testing::TestWithParam<ListCase> {};
@@ -58,11 +63,7 @@ TEST_P(ConfigurationFile, GivesTheOutcomeAndLeavesTheFiles) {
 
   EXPECT_TRUE(run.screen_drawn);
   EXPECT_EQ(run.outcome, c.outcome);
-  ASSERT_EQ(run.error.has_value(), c.error.has_value());
-  if (c.error) {
-    EXPECT_EQ(run.error->code, c.error->code);
-    EXPECT_EQ(run.error->program_counter, c.error->program_counter);
-  }
+  EXPECT_EQ(run.error, c.error);
   EXPECT_EQ(testing::files_in(dir), after_rotation(before, c.rotated));
 }
 
@@ -121,13 +122,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "header\r\na \r\nb\r\n",
                  {"a", "b"},
                  {},
-                 RunTimeError{ErrorCode::kFileNotFound, call_site::rename_step(2, 1)},
+                 fails(kFileNotFound, site::rename_step(2, 1)),
                  {}},
         ListCase{"EmptyFirstEntryIsTriedAndFails",
                  "header\r\n\r\na\r\nb\r\n",
                  {"a", "b"},
                  {},
-                 RunTimeError{ErrorCode::kFileNotFound, call_site::rename_step(3, 1)},
+                 fails(kFileNotFound, site::rename_step(3, 1)),
                  {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -156,9 +157,7 @@ TEST(DefaultConfigFile, ReadOnlyEmptyCannotBeDeleted) {
       dir / "MERIVOL.CFG", std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
   testing::WorkingDirectory cwd{dir.path()};
   const auto run = testing::run_with_real_files("");
-  ASSERT_TRUE(run.error);
-  EXPECT_EQ(run.error->code, ErrorCode::kAccessDenied);
-  EXPECT_EQ(run.error->program_counter, call_site::kProbeDelete);
+  EXPECT_EQ(run.error, fails(kAccessDenied, site::kProbeDelete));
   EXPECT_TRUE(dir.exists("MERIVOL.CFG"));
 }
 
@@ -178,9 +177,7 @@ TEST(DefaultConfigFile, ADirectoryOfThatNameFailsTheProbe) {
   std::filesystem::create_directory(dir / "MERIVOL.CFG");
   testing::WorkingDirectory cwd{dir.path()};
   const auto run = testing::run_with_real_files("");
-  ASSERT_TRUE(run.error);
-  EXPECT_EQ(run.error->code, ErrorCode::kAccessDenied);
-  EXPECT_EQ(run.error->program_counter, call_site::kProbeOpen);
+  EXPECT_EQ(run.error, fails(kAccessDenied, site::kProbeOpen));
 }
 
 TEST(DefaultConfigFile, AnUnwritableDirectoryFailsTheProbe) {
@@ -190,9 +187,7 @@ TEST(DefaultConfigFile, AnUnwritableDirectoryFailsTheProbe) {
       dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   testing::WorkingDirectory cwd{dir.path()};
   const auto run = testing::run_with_real_files("");
-  ASSERT_TRUE(run.error);
-  EXPECT_EQ(run.error->code, ErrorCode::kAccessDenied);
-  EXPECT_EQ(run.error->program_counter, call_site::kProbeOpen);
+  EXPECT_EQ(run.error, fails(kAccessDenied, site::kProbeOpen));
 }
 
 // A name in the command tail is opened as it is, without a probe.
@@ -217,11 +212,7 @@ TEST_P(CommandTail, NamesTheConfigurationFile) {
 
   const auto run = testing::run_with_real_files(c.tail);
   EXPECT_EQ(run.outcome, c.outcome);
-  ASSERT_EQ(run.error.has_value(), c.error.has_value());
-  if (c.error) {
-    EXPECT_EQ(run.error->code, c.error->code);
-    EXPECT_EQ(run.error->program_counter, c.error->program_counter);
-  }
+  EXPECT_EQ(run.error, c.error);
   EXPECT_FALSE(dir.exists("MERIVOL.CFG"));
 }
 
@@ -230,44 +221,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TailCase{"Plain", "list.cfg", RunOutcome::rotated(2), {}},
         TailCase{"LeadingBlanksDropped", "    list.cfg", RunOutcome::rotated(2), {}},
-        TailCase{"TrailingBlankKept",
-                 "list.cfg ",
-                 {},
-                 RunTimeError{ErrorCode::kFileNotFound, call_site::kOpenConfig}},
-        TailCase{"CaseKept",
-                 "LIST.CFG",
-                 {},
-                 RunTimeError{ErrorCode::kFileNotFound, call_site::kOpenConfig}},
-        TailCase{"Missing",
-                 "nothing.cfg",
-                 {},
-                 RunTimeError{ErrorCode::kFileNotFound, call_site::kOpenConfig}},
-        TailCase{"MissingDirectory",
-                 "nowhere/list.cfg",
-                 {},
-                 RunTimeError{ErrorCode::kPathNotFound, call_site::kOpenConfig}},
-        TailCase{"Directory",
-                 "folder",
-                 {},
-                 RunTimeError{ErrorCode::kAccessDenied, call_site::kOpenConfig}},
+        TailCase{"TrailingBlankKept", "list.cfg ", {}, fails(kFileNotFound, site::kOpenConfig)},
+        TailCase{"CaseKept", "LIST.CFG", {}, fails(kFileNotFound, site::kOpenConfig)},
+        TailCase{"Missing", "nothing.cfg", {}, fails(kFileNotFound, site::kOpenConfig)},
         TailCase{
-            "Wildcard", "*.cfg", {}, RunTimeError{ErrorCode::kBadFileName, call_site::kOpenConfig}},
+            "MissingDirectory", "nowhere/list.cfg", {}, fails(kPathNotFound, site::kOpenConfig)},
+        TailCase{"Directory", "folder", {}, fails(kAccessDenied, site::kOpenConfig)},
+        TailCase{"Wildcard", "*.cfg", {}, fails(kBadFileName, site::kOpenConfig)},
         TailCase{"LongerThan127Bytes",
                  std::string(128, 'x'),
                  {},
-                 RunTimeError{ErrorCode::kBadFileName, call_site::kOpenConfig}},
-        TailCase{"KeyboardDevice",
-                 "kybd:",
-                 {},
-                 RunTimeError{ErrorCode::kWrongDeviceUse, call_site::kAtEndBeforeLine1}},
-        TailCase{"NullDevice",
-                 "NUL:x",
-                 {},
-                 RunTimeError{ErrorCode::kFileNotFound, call_site::kOpenConfig}},
-        TailCase{"NullDeviceName",
-                 "NULL:",
-                 {},
-                 RunTimeError{ErrorCode::kWrongDeviceUse, call_site::kOpenConfig}}),
+                 fails(kBadFileName, site::kOpenConfig)},
+        TailCase{"KeyboardDevice", "kybd:", {}, fails(kWrongDeviceUse, site::kAtEndBeforeLine1)},
+        TailCase{"NullDevice", "NUL:x", {}, fails(kFileNotFound, site::kOpenConfig)},
+        TailCase{"NullDeviceName", "NULL:", {}, fails(kWrongDeviceUse, site::kOpenConfig)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandTail, AFifoIsRefusedWithoutWaitingForAWriter) {
@@ -275,9 +242,7 @@ TEST(CommandTail, AFifoIsRefusedWithoutWaitingForAWriter) {
   ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
   testing::WorkingDirectory cwd{dir.path()};
   const auto run = testing::run_with_real_files("pipe");
-  ASSERT_TRUE(run.error);
-  EXPECT_EQ(run.error->code, ErrorCode::kWrongDeviceUse);
-  EXPECT_EQ(run.error->program_counter, call_site::kOpenConfig);
+  EXPECT_EQ(run.error, fails(kWrongDeviceUse, site::kOpenConfig));
 }
 
 }  // namespace

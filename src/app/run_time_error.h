@@ -14,6 +14,7 @@ using ProgramCounter = std::uint32_t;
 struct RunTimeError {
   ErrorCode code;
   ProgramCounter program_counter;
+  friend constexpr bool operator==(const RunTimeError&, const RunTimeError&) = default;
 };
 
 // Runs one operation on behalf of call site `pc`: a failure of the operation leaves as a
