@@ -11,6 +11,7 @@
 #include "support/expected_screen.h"
 #include "support/pty_terminal.h"
 #include "support/run_program.h"
+#include "support/status_picture.h"
 #include "support/temp_dir.h"
 
 namespace merivol::testing {
@@ -18,70 +19,6 @@ namespace {
 
 // File name -> contents, for the regular files of a directory.
 using Files = std::map<std::string, std::string>;
-
-std::string repeat(std::string_view glyph, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += glyph;
-  return text;
-}
-
-const std::string kBlock = repeat("█", 6);
-
-// What draw_status_screen leaves, in drawing order.
-std::vector<Paint> status_frame() {
-  const std::string left_piece = repeat("═", 6) + "╡";
-  const std::string right_piece = "╞" + repeat("═", 6);
-  return {
-      {1, 22, "─ ─ ──=≡" + std::string(14, ' ') + "≡=── ─ ─", 3},
-      {1, 31, "MERIVOL v1.1", 11},
-      {3, 18, "╒" + repeat("═", 36) + "╕", 7},
-      {4, 12, left_piece, 8},
-      {6, 12, left_piece, 8},
-      {4, 55, right_piece, 7},
-      {6, 55, right_piece, 7},
-      {5, 18, "│", 8},
-      {5, 55, "│", 7},
-      {7, 18, "╘" + repeat("═", 36) + "╛", 8},
-      {4, 19, "Files to Rotate:", 9},
-      {5, 24, "Completion:", 9},
-      {6, 21, "Error Message:", 9},
-  };
-}
-
-// What show_outcome adds; the indicator blocks take the completion text's colour.
-std::vector<Paint> outcome_fields(const std::string& count, const std::string& completion,
-                                  int completion_colour, const std::string& message,
-                                  int message_colour) {
-  return {
-      {4, 36, count, 10},
-      {5, 36, completion, completion_colour},
-      {5, 12, kBlock, completion_colour},
-      {5, 56, kBlock, completion_colour},
-      {6, 36, message, message_colour},
-  };
-}
-
-std::vector<Paint> rotated(int files) {
-  return outcome_fields(std::to_string(files), "Successful", 14, "None", 15);
-}
-std::vector<Paint> too_few_files() { return outcome_fields("1", "ERROR", 4, "ONLY 1 FILE!!", 7); }
-std::vector<Paint> no_config_file() {
-  return outcome_fields("?", "ERROR", 4, "NO CONFIG FILE!!", 7);
-}
-
-ExpectedScreen expected_screen(const std::vector<Paint>& outcome, int rows = 25, int columns = 80) {
-  ExpectedScreen screen(rows, columns);
-  screen.paint(status_frame());
-  screen.paint(outcome);
-  return screen;
-}
-
-// A configuration file: line 1 is not used, then one name per line, CR LF text.
-std::string config_file(const std::vector<std::string>& names) {
-  std::string text = "rotation list\r\n";
-  for (const std::string& name : names) text += name + "\r\n";
-  return text;
-}
 
 void write_files(const TempDir& dir, const Files& files) {
   for (const auto& [name, contents] : files) dir.write(name, contents);

@@ -29,6 +29,15 @@ void write_message(const char* first, const char* second) {
   }
 }
 
+// In the child: `fd` goes to the file `path`, created or truncated.
+void redirect_or_exit(const char* path, int fd) {
+  const int file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (file < 0 || dup2(file, fd) < 0) {
+    write_message("cannot open ", path);
+    _exit(127);
+  }
+}
+
 }  // namespace
 
 std::string describe(const ChildExit& exit) {
@@ -41,7 +50,9 @@ PreparedCommand::PreparedCommand(const ChildCommand& command)
     : program_(command.program.string()),
       working_directory_(command.working_directory.string()),
       stdout_file_(command.stdout_file ? command.stdout_file->string() : std::string{}),
-      redirect_stdout_(command.stdout_file.has_value()) {
+      redirect_stdout_(command.stdout_file.has_value()),
+      stderr_file_(command.stderr_file ? command.stderr_file->string() : std::string{}),
+      redirect_stderr_(command.stderr_file.has_value()) {
   argument_storage_.push_back(program_);
   argument_storage_.insert(argument_storage_.end(), command.arguments.begin(),
                            command.arguments.end());
@@ -62,13 +73,8 @@ void PreparedCommand::exec_in_child() const {
     write_message("cannot enter ", working_directory_.c_str());
     _exit(127);
   }
-  if (redirect_stdout_) {
-    const int out = open(stdout_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0 || dup2(out, STDOUT_FILENO) < 0) {
-      write_message("cannot open ", stdout_file_.c_str());
-      _exit(127);
-    }
-  }
+  if (redirect_stdout_) redirect_or_exit(stdout_file_.c_str(), STDOUT_FILENO);
+  if (redirect_stderr_) redirect_or_exit(stderr_file_.c_str(), STDERR_FILENO);
   execve(program_.c_str(), argv_.data(), envp_.data());
   write_message("cannot run ", program_.c_str());
   _exit(127);

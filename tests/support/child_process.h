@@ -34,6 +34,8 @@ struct ChildCommand {
   std::map<std::string, std::optional<std::string>> environment;
   // The child's standard output goes to this file (created or truncated) when given.
   std::optional<std::filesystem::path> stdout_file;
+  // The same for standard error.
+  std::optional<std::filesystem::path> stderr_file;
 };
 
 // argv and envp prepared before fork, so that the child only calls async-signal-safe code.
@@ -52,6 +54,8 @@ class PreparedCommand {
   std::string working_directory_;
   std::string stdout_file_;
   bool redirect_stdout_ = false;
+  std::string stderr_file_;
+  bool redirect_stderr_ = false;
   std::vector<std::string> argument_storage_;
   std::vector<std::string> environment_storage_;
   std::vector<char*> argv_;
