@@ -52,7 +52,7 @@ TEST(Glyphs, KnownGlyphsInBothSets) {
       {0x41, "A", "A"}, {0x7E, "~", "~"}, {0x7F, "⌂", "?"}, {0x80, "Ç", "?"}, {0xB0, "░", "#"},
       {0xB3, "│", "|"}, {0xBA, "║", "|"}, {0xB5, "╡", "+"}, {0xC4, "─", "-"}, {0xC5, "┼", "+"},
       {0xCD, "═", "="}, {0xD5, "╒", "+"}, {0xDA, "┌", "+"}, {0xDB, "█", "#"}, {0xDF, "▀", "#"},
-      {0xE0, "α", "?"}, {0xF0, "≡", "?"}, {0xFE, "■", "?"}, {0xFF, " ", " "},
+      {0xE0, "α", "?"}, {0xF0, "≡", "="}, {0xFE, "■", "?"}, {0xFF, " ", " "},
   };
   for (const KnownGlyph& k : known) {
     EXPECT_EQ(utf8_glyph(k.byte), k.utf8) << "byte " << k.byte;

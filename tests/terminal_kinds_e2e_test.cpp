@@ -185,7 +185,7 @@ const std::vector<LocaleCase> kLocaleCases = {
 
 // The rotated screen in ASCII; ≡ has no lookalike and shows as '?'.
 const std::vector<std::string> kAsciiPicture = {
-    "                     - - --=? MERIVOL v1.1 ?=-- - -",
+    "                     - - --== MERIVOL v1.1 ==-- - -",
     "",
     "                 +====================================+",
     "           ======+Files to Rotate: 3                  +======",

@@ -509,7 +509,7 @@ constexpr std::array<std::string_view, 256> kAsciiGlyphs{{
     "?",   // 0xED φ
     "?",   // 0xEE ε
     "?",   // 0xEF ∩
-    "?",   // 0xF0 ≡
+    "=",   // 0xF0 ≡ (three bars: nearest is the equals sign)
     "?",   // 0xF1 ±
     "?",   // 0xF2 ≥
     "?",   // 0xF3 ≤
