@@ -5,9 +5,11 @@
 //   pty_bench capture OUT DIR PROGRAM [ARG...]
 //       Runs PROGRAM once in DIR and writes the bytes it sent to the terminal to OUT.
 //   pty_bench time PLAN ROUNDS WARMUP
-//       Runs the commands of PLAN interleaved: WARMUP rounds that are thrown away, then ROUNDS
-//       rounds, each running every command once, in a new shuffled order every round. Prints
-//       one line per command (see print_summary).
+//       Runs the commands of PLAN interleaved. First WARMUP rounds, and more until a second
+//       has passed, that are thrown away: an idle virtual CPU takes a while to run at speed.
+//       Then ROUNDS rounds, each running every command once, in a new shuffled order every
+//       round. Prints "warmup K" with the number K of warm-up rounds made, then one line per
+//       command (see print_summary).
 //
 // PLAN holds one command a line: NAME DIR PROGRAM [ARG...], separated by blanks. The first line
 // is the baseline: every other command's time in a round is divided by the baseline's time in the
@@ -34,6 +36,7 @@
 #include <unistd.h>
 
 enum { kMaxCommands = 8, kMaxArgs = 32, kMaxRounds = 100000 };
+static const double kWarmupNs = 1e9;
 
 struct command {
   char* name;
@@ -239,7 +242,11 @@ static int time_plan(const char* plan, int rounds, int warmup) {
 
   int order[kMaxCommands];
   for (int c = 0; c < count; ++c) order[c] = c;
+  const double warm_until = now_ns() + kWarmupNs;
+  int warmup_rounds = 0;
   for (int round = -warmup; round < rounds; ++round) {
+    if (round == -1 && now_ns() < warm_until) round = -2;  // one more warm-up round
+    if (round < 0) ++warmup_rounds;
     shuffle(order, count);
     for (int step = 0; step < count; ++step) {
       const int c = order[step];
@@ -252,6 +259,7 @@ static int time_plan(const char* plan, int rounds, int warmup) {
       if (result.tty_bytes > bytes_max[c]) bytes_max[c] = result.tty_bytes;
     }
   }
+  printf("warmup %d\n", warmup_rounds);
   for (int c = 0; c < count; ++c)
     print_summary(&commands[c], c, rounds, max_rss_kb[c], bytes_min[c], bytes_max[c]);
   return 0;
