@@ -10,15 +10,16 @@
 namespace merivol {
 namespace {
 
-// The existing name was found before the rename, so a missing name now is a missing
-// directory of the new name.
-ErrorCode rename_failure_code(int error_number) {
-  if (error_number == ENOENT) return ErrorCode::kPathNotFound;
+// ENOENT does not say which name is missing. The existing name was found just before the
+// rename, so it is a missing directory of the new name, or else another process has taken
+// the existing name away meanwhile: "path not found" only when that directory is missing.
+ErrorCode rename_failure_code(int error_number, const std::string& new_name) {
+  if (error_number == ENOENT) return code_for_name_failure(error_number, new_name);
   return as_rename_failure(code_for_errno(error_number));
 }
 
-[[noreturn]] void raise_rename_failure(int error_number) {
-  raise(rename_failure_code(error_number));
+[[noreturn]] void raise_rename_failure(int error_number, const std::string& new_name) {
+  raise(rename_failure_code(error_number, new_name));
 }
 
 // How a file system says that it cannot rename without replacing.
@@ -31,12 +32,12 @@ bool refuses_no_replace(int error_number) {
 void move_by_link(const std::string& existing, const std::string& new_name) {
   if (::link(existing.c_str(), new_name.c_str()) != 0) {
     const int error_number = errno;
-    raise_rename_failure(error_number);
+    raise_rename_failure(error_number, new_name);
   }
   if (::unlink(existing.c_str()) != 0) {
     const int error_number = errno;
     ::unlink(new_name.c_str());
-    raise_rename_failure(error_number);
+    raise_rename_failure(error_number, new_name);
   }
 }
 
@@ -48,7 +49,7 @@ void rename_without_replacing(const std::string& existing, const std::string& ne
     return;
   }
   const int error_number = errno;
-  if (!refuses_no_replace(error_number)) raise_rename_failure(error_number);
+  if (!refuses_no_replace(error_number)) raise_rename_failure(error_number, new_name);
   // A directory cannot be linked, and a plain rename could replace an empty directory.
   if (existing_is_directory) raise(ErrorCode::kNewNameInUse);
   move_by_link(existing, new_name);

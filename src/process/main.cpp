@@ -9,6 +9,7 @@
 #include "files/posix_file_services.h"
 #include "process/process_end.h"
 #include "process/start_checks.h"
+#include "process/termination.h"
 
 int main(int argc, char** argv) {
   using namespace merivol;
@@ -18,8 +19,10 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  hold_termination_signals();
   Console console;
   console.startup();
+  break_on_termination_signal(console.screen());
   DeviceFailureHandling device_failures;
   device_failures.begin();
   PosixFileServices files;

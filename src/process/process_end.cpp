@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "process/termination.h"
+
 namespace merivol {
 
 std::string number_text(unsigned value) {
@@ -15,6 +17,7 @@ void ProcessEnd::end_program() {
   console_.shutdown();
   console_.stop_break_watch();
   device_failures_.end();
+  end_by_held_termination_signal();
   std::exit(0);
 }
 

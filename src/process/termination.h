@@ -1,0 +1,26 @@
+#pragma once
+
+#include "console/console_screen.h"
+
+namespace merivol {
+
+// SIGTERM, SIGHUP and SIGQUIT (a closed terminal, a `kill`, Ctrl+\) must neither cut the
+// rename chain short nor leave the terminal with a hidden cursor. While they are held, each
+// one is only recorded and asks the console for a break, so the run stops at its next line of
+// screen output, which comes after the last rename. Once the terminal has been given back,
+// the process ends by the recorded signal's own default action, so the parent sees it.
+// A signal that was ignored when the process started stays ignored.
+
+// Records the three signals from now on. Called before the console takes the terminal over,
+// so that no moment of the run is left to their default action.
+void hold_termination_signals();
+
+// From now on a held signal also sets the break request of `screen`; one that came before
+// sets it at once. `screen` must outlive the process.
+void break_on_termination_signal(ConsoleScreen& screen);
+
+// The terminal has been given back: ends the process by the signal that was held, if any,
+// and by any of the three that arrives from now on. Returns when none was held.
+void end_by_held_termination_signal();
+
+}  // namespace merivol

@@ -1,0 +1,108 @@
+// Several copies of the program rotating the same files at the same time. No rename
+// replaces a file, so whatever the interleaving every file is still there exactly once, and
+// every run ends with "Successful" or an error line.
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "fault/fault_injection.h"
+
+namespace merivol::testing {
+namespace {
+
+constexpr int kListLength = 5;
+constexpr int kProcesses = 8;
+
+// How one run ended, as its last line of screen shows it.
+std::string ending_of(const ProgramRun& run) {
+  if (!exited_normally(run)) return describe(run.exit);
+  const std::string line = last_line(run.standard_error);
+  if (line.starts_with("Error ")) return line;
+  if (holds(run.standard_error, "Successful")) return "Successful";
+  return "neither Successful nor an error line";
+}
+
+// The untouched files rotated `turns` times.
+FileSet rotated_times(const RotationSet& files, int turns) {
+  FileSet names = files.untouched();
+  for (int turn = 0; turn < turns % files.size(); ++turn) {
+    FileSet next = names;
+    for (int k = 1; k <= files.size(); ++k) {
+      next[files.name(k)] = names[files.name(k % files.size() + 1)];
+    }
+    names = next;
+  }
+  return names;
+}
+
+struct Contention {
+  const char* name;
+  bool no_replace_refused;  // every renameat2 fails with EINVAL: link and unlink instead
+  int runs_each;
+};
+
+using ConcurrentRuns = ::testing::TestWithParam<Contention>;
+
+TEST_P(ConcurrentRuns, EveryFileSurvivesExactlyOnceAndEveryRunEndsCleanly) {
+  const Contention contention = GetParam();
+  const RotationSet files(kListLength);
+  ChildCommand command;
+  command.program = MERIVOL_BINARY;
+  command.working_directory = files.dir().path();
+  if (contention.no_replace_refused) {
+    command = under_strace(files.dir(), {"-e", "inject=renameat2:error=EINVAL"});
+  }
+
+  std::mutex mutex;
+  std::map<std::string, int> endings;
+  std::vector<std::thread> processes;
+  for (int p = 0; p < kProcesses; ++p) {
+    processes.emplace_back([&] {
+      for (int run = 0; run < contention.runs_each; ++run) {
+        const std::string ending = ending_of(run_without_terminal(command));
+        const std::lock_guard lock(mutex);
+        ++endings[ending];
+      }
+    });
+  }
+  for (std::thread& process : processes) process.join();
+
+  // Each content once, under a listed name or FILONE.TMP, and nothing else.
+  std::multiset<std::string> contents;
+  for (const auto& [name, data] : files.now()) {
+    if (name != kConfigFile) contents.insert(data);
+  }
+  std::multiset<std::string> expected;
+  for (int k = 1; k <= kListLength; ++k) expected.insert(files.contents(k));
+  EXPECT_EQ(contents, expected);
+
+  // A run that got past its first rename holds FILONE.TMP until its last one, so no other
+  // run can start its chain meanwhile: a run that collides fails at step 1 and changes
+  // nothing, with 53 (the first name is away) or 58 (FILONE.TMP is taken), and the files
+  // stand rotated once per successful run.
+  const std::set<std::string> collisions = {error_line(53, call_site::rename_step(kListLength, 1)),
+                                            error_line(58, call_site::rename_step(kListLength, 1))};
+  int successful = 0;
+  std::cout << kProcesses << " processes x " << contention.runs_each << " runs, " << contention.name
+            << ":";
+  for (const auto& [ending, count] : endings) {
+    std::cout << "\n  " << count << " x " << ending;
+    EXPECT_TRUE(ending == "Successful" || collisions.contains(ending)) << count << " x " << ending;
+    if (ending == "Successful") successful = count;
+  }
+  std::cout << "\n";
+  EXPECT_EQ(files.now(), rotated_times(files, successful));
+}
+
+INSTANTIATE_TEST_SUITE_P(Renames, ConcurrentRuns,
+                         ::testing::Values(Contention{"renameat2", false, 200},
+                                           Contention{"LinkAndUnlink", true, 50}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace merivol::testing

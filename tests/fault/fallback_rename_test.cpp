@@ -1,0 +1,169 @@
+// A file system without the no-replace rename: strace makes every renameat2 fail with
+// EINVAL, so each rename falls back to link then unlink. Faults are injected there too.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "fault/fault_injection.h"
+
+namespace merivol::testing {
+namespace {
+
+const std::vector<std::string> kNoReplaceRefused = {"-e", "inject=renameat2:error=EINVAL"};
+
+std::vector<std::string> without_no_replace(std::vector<std::string> more = {}) {
+  std::vector<std::string> options = kNoReplaceRefused;
+  options.insert(options.end(), more.begin(), more.end());
+  return options;
+}
+
+using FallbackRotation = StraceTestWithParam<int>;
+
+TEST_P(FallbackRotation, StillRotatesEveryFile) {
+  const RotationSet files(GetParam());
+
+  const ProgramRun run = run_without_terminal(under_strace(files.dir(), without_no_replace()));
+
+  EXPECT_TRUE(exited_normally(run)) << describe(run.exit);
+  EXPECT_TRUE(holds(run.standard_error, "Successful")) << run.standard_error;
+  EXPECT_EQ(files.now(), files.rotated());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, FallbackRotation, ::testing::Values(2, 3, 10));
+
+// Something already named FILONE.TMP: the first rename is refused and nothing is replaced,
+// with and without the no-replace rename.
+struct TakenName {
+  const char* what;
+  void (*make)(const std::filesystem::path& path);
+};
+
+void make_file(const std::filesystem::path& path) { write_file(path, "left by an earlier run"); }
+void make_dangling_link(const std::filesystem::path& path) {
+  std::filesystem::create_symlink("nowhere", path);
+}
+void make_empty_directory(const std::filesystem::path& path) {
+  std::filesystem::create_directory(path);
+}
+
+const TakenName kTakenNames[] = {{"File", make_file},
+                                 {"DanglingLink", make_dangling_link},
+                                 {"EmptyDirectory", make_empty_directory}};
+
+struct TakenCase {
+  TakenName taken;
+  bool no_replace_refused;
+};
+
+std::string describe_taken(const std::filesystem::path& path) {
+  std::error_code error;
+  const auto status = std::filesystem::symlink_status(path, error);
+  if (std::filesystem::is_symlink(status))
+    return "link to " + std::filesystem::read_symlink(path).string();
+  if (std::filesystem::is_directory(status)) {
+    return std::filesystem::is_empty(path) ? "empty directory" : "directory with entries";
+  }
+  if (std::filesystem::is_regular_file(status)) return "file: " + read_file(path);
+  return "nothing";
+}
+
+using TemporaryNameTaken = StraceTestWithParam<TakenCase>;
+
+TEST_P(TemporaryNameTaken, FirstRenameIsRefusedAndBothFilesStay) {
+  const TakenCase c = GetParam();
+  const RotationSet files(3);
+  const std::filesystem::path temporary = files.dir() / kTemporaryFile;
+  c.taken.make(temporary);
+  const std::string taken_before = describe_taken(temporary);
+  const FileSet before = files.now();
+
+  const ProgramRun run = run_without_terminal(under_strace(
+      files.dir(), c.no_replace_refused ? without_no_replace() : std::vector<std::string>{}));
+
+  EXPECT_TRUE(exited_normally(run)) << describe(run.exit);
+  EXPECT_EQ(last_line(run.standard_error), rename_error_line(58, {3, 1}));
+  EXPECT_EQ(files.now(), before);
+  EXPECT_EQ(describe_taken(temporary), taken_before);
+}
+
+std::vector<TakenCase> every_taken_case() {
+  std::vector<TakenCase> cases;
+  for (const TakenName& taken : kTakenNames) {
+    cases.push_back({taken, false});
+    cases.push_back({taken, true});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TemporaryNameTaken, ::testing::ValuesIn(every_taken_case()),
+                         [](const auto& info) {
+                           return std::string(info.param.taken.what) +
+                                  (info.param.no_replace_refused ? "_LinkAndUnlink" : "_Renameat2");
+                         });
+
+using FallbackStepFault = StraceTestWithParam<ChainStep>;
+
+// link fails: nothing of the step is done.
+TEST_P(FallbackStepFault, LinkErrorStopsTheChainAtTheStep) {
+  const ChainStep at = GetParam();
+  const RotationSet files(at.n);
+
+  const ProgramRun run = run_without_terminal(
+      under_strace(files.dir(), without_no_replace(inject("link", "error=EACCES", at.step))));
+
+  EXPECT_TRUE(exited_normally(run)) << describe(run.exit);
+  EXPECT_EQ(last_line(run.standard_error), rename_error_line(58, at)) << run.standard_error;
+  EXPECT_EQ(files.now(), files.after_steps(at.step - 1));
+}
+
+// The old name cannot be removed: the new link is taken back, so the step changed nothing.
+TEST_P(FallbackStepFault, UnlinkErrorTakesTheNewNameBack) {
+  const ChainStep at = GetParam();
+  const RotationSet files(at.n);
+
+  const ProgramRun run = run_without_terminal(
+      under_strace(files.dir(), without_no_replace(inject("unlink", "error=EBUSY", at.step))));
+
+  EXPECT_TRUE(exited_normally(run)) << describe(run.exit);
+  EXPECT_EQ(last_line(run.standard_error), rename_error_line(70, at)) << run.standard_error;
+  EXPECT_EQ(files.now(), files.after_steps(at.step - 1));
+}
+
+TEST_P(FallbackStepFault, KillBeforeTheLinkLeavesTheNamesOfTheStepBefore) {
+  const ChainStep at = GetParam();
+  const RotationSet files(at.n);
+
+  const ProgramRun run = run_without_terminal(
+      under_strace(files.dir(), without_no_replace(inject("link", "signal=SIGKILL", at.step))));
+
+  EXPECT_TRUE(killed_by(run, SIGKILL)) << describe(run.exit);
+  EXPECT_EQ(files.now(), files.after_steps(at.step - 1));
+}
+
+// Between link and unlink the moving file has both names. Nothing is lost and nothing else
+// changes; this is the one state the fallback adds to those of the atomic rename.
+TEST_P(FallbackStepFault, KillBetweenLinkAndUnlinkLeavesTheFileUnderBothNames) {
+  const ChainStep at = GetParam();
+  const RotationSet files(at.n);
+
+  const ProgramRun run = run_without_terminal(
+      under_strace(files.dir(), without_no_replace(inject("unlink", "signal=SIGKILL", at.step))));
+
+  EXPECT_TRUE(killed_by(run, SIGKILL)) << describe(run.exit);
+  FileSet expected = files.after_steps(at.step - 1);
+  const FileSet after_step = files.after_steps(at.step);
+  for (const auto& [name, contents] : after_step) {
+    if (!expected.contains(name)) expected[name] = contents;  // the new name of the step
+  }
+  EXPECT_EQ(files.now(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChainSteps, FallbackStepFault,
+                         ::testing::ValuesIn(every_chain_step({2, 3, 5, 10})), chain_step_name);
+
+}  // namespace
+}  // namespace merivol::testing

@@ -1,0 +1,119 @@
+// Termination signals while the program runs on a real terminal: the rename chain is
+// finished, the terminal is given back (cursor shown, colours reset), and only then does the
+// signal end the process, so that its parent sees it.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <iostream>
+
+#include "fault/fault_injection.h"
+#include "support/pty_terminal.h"
+
+namespace merivol::testing {
+namespace {
+
+TerminalRun run_on_terminal(const ChildCommand& command) { return run_in_terminal(command); }
+
+// The last SGR sequence the program sent: "\x1b[0m" when it reset the colours at the end.
+std::string last_colour_change(const std::string& bytes) {
+  for (std::size_t end = bytes.rfind('m'); end != std::string::npos && end > 0;
+       end = bytes.rfind('m', end - 1)) {
+    const std::size_t start = bytes.rfind("\x1b[", end);
+    if (start == std::string::npos) break;
+    const std::string_view inside(bytes.data() + start + 2, end - start - 2);
+    if (inside.find_first_not_of("0123456789;") == std::string_view::npos) {
+      return bytes.substr(start, end - start + 1);
+    }
+  }
+  return {};
+}
+
+bool screen_holds(const ScreenSnapshot& screen, std::string_view text) {
+  for (int row = 1; row <= screen.rows(); ++row) {
+    if (screen.row_text(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+struct TerminationSignal {
+  const char* name;
+  int signal_number;
+};
+
+const TerminationSignal kTerminationSignals[] = {
+    {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}};
+
+struct SignalAtStep {
+  TerminationSignal signal;
+  int step;
+};
+
+using TerminationOnTerminal = StraceTestWithParam<SignalAtStep>;
+
+TEST_P(TerminationOnTerminal, GivesTheTerminalBackThenEndsByTheSignal) {
+  const SignalAtStep c = GetParam();
+  const RotationSet files(3);
+
+  const TerminalRun run = run_on_terminal(under_strace(
+      files.dir(), inject("renameat2", std::string("signal=") + c.signal.name, c.step)));
+
+  EXPECT_FALSE(run.exit.timed_out);
+  EXPECT_FALSE(run.exit.exited) << describe(run.exit);
+  EXPECT_EQ(run.exit.signal, c.signal.signal_number) << describe(run.exit);
+  EXPECT_EQ(files.now(), files.rotated());
+  EXPECT_TRUE(run.cursor_was_hidden);
+  EXPECT_TRUE(run.screen.cursor_visible);
+  EXPECT_EQ(last_colour_change(run.raw_bytes), "\x1b[0m");
+  EXPECT_TRUE(screen_holds(run.screen, "Files to Rotate:"));
+  EXPECT_FALSE(screen_holds(run.screen, "Successful"));
+}
+
+std::vector<SignalAtStep> every_signal_at_every_step() {
+  std::vector<SignalAtStep> cases;
+  for (const TerminationSignal& signal : kTerminationSignals) {
+    for (int step = 1; step <= 4; ++step) cases.push_back({signal, step});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(ChainOfThree, TerminationOnTerminal,
+                         ::testing::ValuesIn(every_signal_at_every_step()), [](const auto& info) {
+                           return std::string(info.param.signal.name) + "_Step" +
+                                  std::to_string(info.param.step);
+                         });
+
+using TerminalSignalSweep = StraceTest;
+
+// On entry to every system call of a run on a terminal: never a hidden cursor left behind,
+// never half-rotated names, and always the end by the signal.
+TEST_F(TerminalSignalSweep, TerminationAtAnyCallLeavesAVisibleCursorAndWholeNames) {
+  const std::vector<Moment> moments = every_moment(census_of_calls(run_on_terminal));
+  ASSERT_FALSE(moments.empty());
+  std::vector<std::unique_ptr<RotationSet>> sets;
+  std::vector<ChildCommand> commands;
+  for (const Moment& moment : moments) {
+    sets.push_back(std::make_unique<RotationSet>(3));
+    commands.push_back(
+        under_strace(sets.back()->dir(), inject(moment.syscall, "signal=SIGTERM", moment.when)));
+  }
+
+  const std::vector<TerminalRun> runs = run_together(commands, busy_machine(), run_on_terminal);
+
+  int rotated = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(moments[i].syscall + " #" + std::to_string(moments[i].when));
+    EXPECT_FALSE(runs[i].exit.timed_out);
+    EXPECT_EQ(runs[i].exit.signal, SIGTERM) << describe(runs[i].exit);
+    EXPECT_TRUE(runs[i].screen.cursor_visible);
+    const FileSet now = sets[i]->now();
+    EXPECT_TRUE(now == sets[i]->untouched() || now == sets[i]->rotated())
+        << ::testing::PrintToString(now);
+    if (now == sets[i]->rotated()) ++rotated;
+  }
+  std::cout << "SIGTERM on a terminal, on entry to each of " << runs.size() << " calls: " << rotated
+            << " x rotated, " << runs.size() - rotated << " x untouched\n";
+}
+
+}  // namespace
+}  // namespace merivol::testing
