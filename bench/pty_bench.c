@@ -25,6 +25,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -83,7 +84,17 @@ static void open_terminal(int* master, int* slave) {
   if (ioctl(*slave, TIOCSWINSZ, &size) != 0) die("TIOCSWINSZ");
 }
 
+// A login on a terminal starts with every signal at its default and none blocked; a benchmark
+// started in the background would otherwise pass on SIGINT and SIGQUIT ignored.
+static void reset_signals(void) {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) signal(signal_number, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, NULL);
+}
+
 static void exec_in_child(const struct command* command, int slave) {
+  reset_signals();
   if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(126);
   if (dup2(slave, 0) < 0 || dup2(slave, 1) < 0 || dup2(slave, 2) < 0) _exit(126);
   if (chdir(command->dir) != 0) _exit(126);
