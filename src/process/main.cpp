@@ -10,9 +10,11 @@
 #include "process/process_end.h"
 #include "process/start_checks.h"
 #include "process/termination.h"
+#include "process/usage.h"
 
 int main(int argc, char** argv) {
   using namespace merivol;
+  if (answer_help_or_version(argc, argv)) return 0;
 
   if (const auto refusal = start_refusal_on_this_host()) {
     [[maybe_unused]] const auto written = write(STDOUT_FILENO, refusal->data(), refusal->size());
