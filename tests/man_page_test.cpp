@@ -1,0 +1,186 @@
+// The manual page: groff formats it without a warning on every device man uses, and the
+// numbers and names it gives are the ones the program uses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/program_counters.h"
+#include "process/usage.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace merivol::testing {
+namespace {
+
+const std::filesystem::path kManPage = std::filesystem::path(MERIVOL_SOURCE_DIR) / "man/merivol.1";
+
+std::optional<std::filesystem::path> installed(const std::string& program) {
+  for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"}) {
+    const std::filesystem::path candidate = std::filesystem::path(dir) / program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+ProgramRun run(const std::filesystem::path& program, std::vector<std::string> arguments) {
+  ChildCommand command;
+  command.program = program;
+  command.arguments = std::move(arguments);
+  command.environment["MANWIDTH"] = "80";
+  command.environment["MANPAGER"] = "cat";
+  return run_without_terminal(command);
+}
+
+// The page as man shows it on an ASCII terminal, without bold or underline.
+std::string rendered_as_text() {
+  const auto groff = installed("groff");
+  if (!groff) return "";
+  const ProgramRun text =
+      run(*groff, {"-man", "-Tascii", "-P-c", "-P-b", "-P-u", "-ww", kManPage.string()});
+  EXPECT_EQ(text.exit.code, 0) << text.standard_error;
+  return text.standard_output;
+}
+
+std::vector<std::vector<std::string>> words_by_line(const std::string& text) {
+  std::vector<std::vector<std::string>> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) {
+    std::istringstream words(line);
+    lines.emplace_back(std::istream_iterator<std::string>(words),
+                       std::istream_iterator<std::string>());
+  }
+  return lines;
+}
+
+bool has_line(const std::vector<std::vector<std::string>>& lines,
+              const std::vector<std::string>& words) {
+  return std::find(lines.begin(), lines.end(), words) != lines.end();
+}
+
+struct Device {
+  std::string name;
+  std::vector<std::string> options;
+};
+
+void PrintTo(const Device& d, std::ostream* out) { *out << d.name; }
+
+class ManPageFormatting : public ::testing::TestWithParam<Device> {};
+
+// -ww turns on every warning; man uses utf8 or ascii on a terminal, ps for printing.
+TEST_P(ManPageFormatting, GroffWarnsOfNothing) {
+  const auto groff = installed("groff");
+  if (!groff) GTEST_SKIP() << "groff is not installed";
+  std::vector<std::string> arguments = {"-man", "-ww", "-z"};
+  arguments.insert(arguments.end(), GetParam().options.begin(), GetParam().options.end());
+  arguments.push_back(kManPage.string());
+  const ProgramRun check = run(*groff, arguments);
+  EXPECT_EQ(check.exit.code, 0) << describe(check.exit);
+  EXPECT_EQ(check.standard_error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ManPageFormatting,
+                         ::testing::Values(Device{"default", {}}, Device{"utf8", {"-Tutf8"}},
+                                           Device{"ascii", {"-Tascii"}}),
+                         [](const ::testing::TestParamInfo<Device>& info) {
+                           return info.param.name;
+                         });
+
+TEST(ManPage, ManShowsIt) {
+  const auto man = installed("man");
+  if (!man) GTEST_SKIP() << "man is not installed";
+  const ProgramRun shown = run(*man, {"-l", kManPage.string()});
+  EXPECT_EQ(shown.exit.code, 0) << shown.standard_error;
+  EXPECT_EQ(shown.standard_error, "");
+  EXPECT_TRUE(shown.standard_output.starts_with("MERIVOL(1)")) << shown.standard_output;
+}
+
+TEST(ManPage, FooterCarriesTheProgramVersion) {
+  const std::string page = read_file(kManPage);
+  const auto title = page.find("\n.TH ");
+  ASSERT_NE(title, std::string::npos);
+  const std::string title_line = page.substr(title + 1, page.find('\n', title + 1) - title - 1);
+  EXPECT_NE(title_line.find("\"merivol " MERIVOL_VERSION "\""), std::string::npos) << title_line;
+}
+
+// The usage text sends the reader to these sections.
+TEST(ManPage, HasTheSectionsTheUsageTextNames) {
+  const std::string page = read_file(kManPage);
+  for (const std::string section : {"ERRORS", "RECOVERY"}) {
+    EXPECT_NE(usage_text().find(section), std::string::npos) << section;
+    EXPECT_NE(page.find("\n.SH " + section + "\n"), std::string::npos) << section;
+  }
+}
+
+TEST(ManPage, RenameTableGivesTheProgramsCallSites) {
+  if (!installed("groff")) GTEST_SKIP() << "groff is not installed";
+  const auto lines = words_by_line(rendered_as_text());
+  for (int n = 2; n <= 10; ++n) {
+    const std::vector<std::string> row = {std::to_string(n),
+                                          std::to_string(call_site::rename_step(n, 1)),
+                                          std::to_string(call_site::rename_step(n, n)),
+                                          std::to_string(call_site::rename_step(n, n + 1))};
+    EXPECT_TRUE(has_line(lines, row)) << "no row for " << n << " files";
+  }
+}
+
+TEST(ManPage, ReadingTableGivesTheProgramsCallSites) {
+  if (!installed("groff")) GTEST_SKIP() << "groff is not installed";
+  namespace site = call_site;
+  const auto n = [](ProgramCounter value) { return std::to_string(value); };
+  std::vector<std::vector<std::string>> rows = {
+      {"1", n(site::kAtEndBeforeLine1), n(site::kReadLine1)},
+      {"2", n(site::kAtEndBeforeEntry1), n(site::kReadEntry1)},
+      {"3", n(site::kAtEndAfterEntry1) + ",", n(site::kAtEndBeforeEntry2), n(site::kReadEntry2)},
+  };
+  for (int k = 2; k <= 9; ++k) {
+    const auto& sites = site::next_entry_sites(k);
+    rows.push_back({std::to_string(k + 2), n(sites.at_end_ending_list) + ",",
+                    n(sites.at_end_before_entry), n(sites.read_entry)});
+  }
+  const auto lines = words_by_line(rendered_as_text());
+  for (const auto& row : rows) EXPECT_TRUE(has_line(lines, row)) << "no row for line " << row[0];
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The picture in SCREEN is what the program shows in a locale that is not UTF-8.
+TEST(ManPage, ScreenPictureIsWhatTheProgramShows) {
+  if (!installed("groff")) GTEST_SKIP() << "groff is not installed";
+  TempDir dir;
+  dir.write("MERIVOL.CFG", "list\r\nA.DAT\r\nB.DAT\r\nC.DAT\r\n");
+  for (const char* name : {"A.DAT", "B.DAT", "C.DAT"}) dir.write(name, name);
+  ChildCommand command;
+  command.program = MERIVOL_BINARY;
+  command.working_directory = dir.path();
+  command.environment["LANG"] = "C";
+  const ProgramRun shown = run_without_terminal(command);
+  const std::vector<std::string> screen = lines_of(shown.standard_error);
+  ASSERT_EQ(screen.size(), 7u) << shown.standard_error;
+
+  const std::vector<std::string> page = lines_of(rendered_as_text());
+  const auto banner = std::find_if(page.begin(), page.end(), [](const std::string& line) {
+    return line.find("MERIVOL v1.1") != std::string::npos;
+  });
+  ASSERT_NE(banner, page.end());
+  ASSERT_LE(banner + 7, page.end());
+  const std::size_t indent = banner->find_first_not_of(' ') - screen[0].find_first_not_of(' ');
+  for (std::size_t row = 0; row < screen.size(); ++row) {
+    const std::string expected = screen[row].empty() ? "" : std::string(indent, ' ') + screen[row];
+    EXPECT_EQ(banner[row], expected) << "row " << row + 1;
+  }
+}
+
+}  // namespace
+}  // namespace merivol::testing
