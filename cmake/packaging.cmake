@@ -1,0 +1,62 @@
+# Installing and packaging merivol: the program in bin, its manual page in share/man/man1
+# (compressed as Debian wants it), and a .deb built by CPack.
+
+include(GNUInstallDirs)
+
+install(TARGETS merivol RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The manual page, gzip -9n (no name or time stamp inside, so the package is reproducible).
+set(MERIVOL_MAN_PAGE ${PROJECT_SOURCE_DIR}/man/merivol.1)
+find_program(MERIVOL_GZIP gzip)
+if(MERIVOL_GZIP)
+  set(MERIVOL_MAN_DIR ${PROJECT_BINARY_DIR}/man)
+  set(MERIVOL_INSTALLED_MAN_PAGE ${MERIVOL_MAN_DIR}/merivol.1.gz)
+  add_custom_command(
+    OUTPUT ${MERIVOL_INSTALLED_MAN_PAGE}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${MERIVOL_MAN_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy ${MERIVOL_MAN_PAGE} ${MERIVOL_MAN_DIR}/merivol.1
+    COMMAND ${MERIVOL_GZIP} -9nf ${MERIVOL_MAN_DIR}/merivol.1
+    DEPENDS ${MERIVOL_MAN_PAGE}
+    COMMENT "Compressing the manual page"
+    VERBATIM)
+  add_custom_target(merivol_man_page ALL DEPENDS ${MERIVOL_INSTALLED_MAN_PAGE})
+else()
+  set(MERIVOL_INSTALLED_MAN_PAGE ${MERIVOL_MAN_PAGE})
+endif()
+install(FILES ${MERIVOL_INSTALLED_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The Debian package.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME merivol)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(MERIVOL_PACKAGE_MAINTAINER
+    "merivol maintainers <maintainers@users.noreply.c-seed-6d102fda.example>"
+    CACHE STRING "Maintainer named in the Debian package")
+set(CPACK_PACKAGE_CONTACT ${MERIVOL_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${MERIVOL_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rotate the names of a list of files")
+# CPack puts the summary on the first line and indents this text under it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "merivol rotates the names of 2 to 10 files that a configuration file lists:
+every file takes the name of the file listed before it, and the first file
+takes the name of the last one, so the contents cycle through a fixed set of
+names. It renames through one temporary name and never replaces a file, shows
+the outcome on a colour status screen, and reports a failure as an error code
+and the step of the run that failed.")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+# A statically linked program depends on nothing; a dynamic one on the libraries
+# dpkg-shlibdeps (package dpkg-dev) finds, or on the usual three when it is missing.
+get_target_property(MERIVOL_LINK_OPTIONS merivol LINK_OPTIONS)
+find_program(MERIVOL_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(MERIVOL_LINK_OPTIONS MATCHES "-static")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+elseif(MERIVOL_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+endif()
+include(CPack)
