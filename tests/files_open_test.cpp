@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -29,8 +33,25 @@ std::size_t open_descriptor_count() {
   return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), {}));
 }
 
-// A directory holding a regular file, a subdirectory and a FIFO, made the current directory
-// so that the cases can name them as given.
+// A Unix socket bound to `name` for as long as the object lives.
+class BoundSocket {
+ public:
+  explicit BoundSocket(const char* name) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, name, sizeof address.sun_path - 1);
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  }
+  ~BoundSocket() { ::close(fd_); }
+  BoundSocket(const BoundSocket&) = delete;
+  BoundSocket& operator=(const BoundSocket&) = delete;
+
+ private:
+  int fd_;
+};
+
+// A directory holding a regular file, a subdirectory, a FIFO and a socket, made the current
+// directory so that the cases can name them as given.
 class OpenTest : public ::testing::Test {
  protected:
   OpenTest() : cwd_(dir_.path()) {
@@ -42,6 +63,7 @@ class OpenTest : public ::testing::Test {
 
   testing::TempDir dir_;
   testing::WorkingDirectory cwd_;
+  BoundSocket socket_{"socket"};
   PosixFileServices files_;
 };
 
@@ -65,6 +87,7 @@ const OpenFailureCase kInputFailures[] = {
     {"NameOf128Bytes", std::string(128, 'a'), 64},
     {"Directory", "dir", 75},
     {"Fifo", "fifo", 54},
+    {"Socket", "socket", 54},
     {"NullDevice", "null:", 54},
     {"NullDeviceWithTail", "NULL:file", 54},
     {"Screen", "ScRn:", 54},
@@ -94,6 +117,7 @@ const OpenFailureCase kProbeFailures[] = {
     {"NameOf128Bytes", std::string(128, 'a'), 64},
     {"Directory", "dir", 75},
     {"Fifo", "fifo", 54},
+    {"Socket", "socket", 54},
 };
 
 class OpenProbeFailureTest : public OpenTest,

@@ -24,6 +24,18 @@ int open_existing(const std::string& path, int access) {
   raise(code_for_name_failure(error_number, path));
 }
 
+bool is_socket(const std::string& path) {
+  struct stat status {};
+  return retry_on_interrupt([&] { return ::stat(path.c_str(), &status); }) == 0 &&
+         S_ISSOCK(status.st_mode);
+}
+
+// A socket cannot be opened at all (ENXIO); like a FIFO it is not a file to read.
+[[noreturn]] void raise_open_failure(int error_number, const std::string& path) {
+  if (error_number == ENXIO && is_socket(path)) raise(ErrorCode::kWrongDeviceUse);
+  raise_for_name(error_number, path);
+}
+
 // Only a regular file is opened: a directory is refused as access denied, anything else
 // (FIFO, socket, device) as the wrong use of a device.
 FileDescriptor regular_file_only(FileDescriptor fd) {
@@ -57,14 +69,14 @@ FileDescriptor open_for_probe(const std::string& path) {
     last_error = errno;
     if (last_error == ENOENT) return create_empty(path);
   }
-  raise_for_name(last_error, path);
+  raise_open_failure(last_error, path);
 }
 
 FileDescriptor open_for_input(const std::string& path) {
   const int fd = open_existing(path, O_RDONLY);
   if (fd < 0) {
     const int error_number = errno;
-    raise_for_name(error_number, path);
+    raise_open_failure(error_number, path);
   }
   return regular_file_only(FileDescriptor(fd));
 }
