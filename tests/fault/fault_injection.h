@@ -161,10 +161,6 @@ inline ChildCommand under_strace(const TempDir& dir, std::vector<std::string> st
   command.arguments.insert(command.arguments.end(), program_arguments.begin(),
                            program_arguments.end());
   command.working_directory = dir.path();
-  // LeakSanitizer cannot run under ptrace; the rest of a sanitizer build's checks still do.
-  const char* asan_options = std::getenv("ASAN_OPTIONS");
-  command.environment["ASAN_OPTIONS"] =
-      std::string(asan_options != nullptr ? asan_options : "") + ":detect_leaks=0";
   return command;
 }
 
