@@ -102,10 +102,7 @@ void PosixFileServices::rename_file(std::string_view existing_name, std::string_
   out_of_memory_as_failure([&] {
     if (is_bad_rename_name(new_name)) raise(ErrorCode::kBadFileName);
     if (is_bad_rename_name(existing_name)) raise(ErrorCode::kBadFileName);
-    const std::string existing(existing_name);
-    struct stat status {};
-    if (look_up(existing, status) != 0) raise(ErrorCode::kFileNotFound);
-    rename_without_replacing(existing, std::string(new_name), S_ISDIR(status.st_mode));
+    rename_without_replacing(std::string(existing_name), std::string(new_name));
   });
 }
 

@@ -3,16 +3,18 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "files/errno_mapping.h"
+#include "files/system_calls.h"
 
 namespace merivol {
 namespace {
 
-// ENOENT does not say which name is missing. The existing name was found just before the
-// rename, so it is a missing directory of the new name, or else another process has taken
-// the existing name away meanwhile: "path not found" only when that directory is missing.
+// ENOENT does not say which name is missing. The existing name was found just after the
+// rename failed, so it is a missing directory of the new name, or else another process
+// moved the existing name meanwhile: "path not found" only when that directory is missing.
 ErrorCode rename_failure_code(int error_number, const std::string& new_name) {
   if (error_number == ENOENT) return code_for_name_failure(error_number, new_name);
   return as_rename_failure(code_for_errno(error_number));
@@ -43,15 +45,19 @@ void move_by_link(const std::string& existing, const std::string& new_name) {
 
 }  // namespace
 
-void rename_without_replacing(const std::string& existing, const std::string& new_name,
-                              bool existing_is_directory) {
+void rename_without_replacing(const std::string& existing, const std::string& new_name) {
   if (::renameat2(AT_FDCWD, existing.c_str(), AT_FDCWD, new_name.c_str(), RENAME_NOREPLACE) == 0) {
     return;
   }
   const int error_number = errno;
+  // The existing name is looked up only after a failure: a rename that works needs one call.
+  struct stat status {};
+  if (retry_on_interrupt([&] { return ::lstat(existing.c_str(), &status); }) != 0) {
+    raise(ErrorCode::kFileNotFound);
+  }
   if (!refuses_no_replace(error_number)) raise_rename_failure(error_number, new_name);
   // A directory cannot be linked, and a plain rename could replace an empty directory.
-  if (existing_is_directory) raise(ErrorCode::kNewNameInUse);
+  if (S_ISDIR(status.st_mode)) raise(ErrorCode::kNewNameInUse);
   move_by_link(existing, new_name);
 }
 
