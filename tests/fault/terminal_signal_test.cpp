@@ -1,6 +1,6 @@
-// Termination signals while the program runs on a real terminal: the rename chain is
-// finished, the terminal is given back (cursor shown, colours reset), and only then does the
-// signal end the process, so that its parent sees it.
+// Signals while the program runs on a real terminal. A termination signal lets the rename
+// chain finish, the terminal is given back (cursor shown, colours reset), and only then does
+// it end the process, so that its parent sees it. The break key ends the run normally.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -82,6 +82,30 @@ INSTANTIATE_TEST_SUITE_P(ChainOfThree, TerminationOnTerminal,
                            return std::string(info.param.signal.name) + "_Step" +
                                   std::to_string(info.param.step);
                          });
+
+using BreakKeyOnTerminal = StraceTestWithParam<int>;
+
+// The break key during the chain: every rename is made, then the run stops at its next line
+// of output, so the three value fields stay blank, and the process ends normally.
+TEST_P(BreakKeyOnTerminal, FinishesTheChainAndLeavesTheValueFieldsBlank) {
+  const RotationSet files(3);
+
+  const TerminalRun run =
+      run_on_terminal(under_strace(files.dir(), inject("renameat2", "signal=SIGINT", GetParam())));
+
+  EXPECT_TRUE(run.exit.exited && run.exit.code == 0) << describe(run.exit);
+  EXPECT_EQ(files.now(), files.rotated());
+  EXPECT_TRUE(screen_holds(run.screen, "Error Message:"));
+  for (const int row : {4, 5, 6}) {
+    EXPECT_EQ(run.screen.cell(row, 36).text, " ")
+        << "row " << row << ": " << run.screen.row_text(row);
+  }
+  EXPECT_FALSE(screen_holds(run.screen, "Successful"));
+  EXPECT_TRUE(run.screen.cursor_visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChainOfThree, BreakKeyOnTerminal, ::testing::Values(1, 2, 3, 4),
+                         [](const auto& info) { return "Step" + std::to_string(info.param); });
 
 using TerminalSignalSweep = StraceTest;
 
