@@ -74,6 +74,22 @@ TEST_P(ChainStepFault, TerminationSignalWaitsForTheLastRenameThenEndsTheProcess)
   }
 }
 
+using IgnoredHangup = StraceTest;
+
+// Started by nohup, the program keeps ignoring SIGHUP: the run goes on to its outcome.
+TEST_F(IgnoredHangup, StaysIgnored) {
+  const RotationSet files(3);
+  ChildCommand command = under_strace(files.dir(), inject("renameat2", "signal=SIGHUP", 2));
+  command.arguments.insert(command.arguments.begin(), command.program.string());
+  command.program = "/usr/bin/nohup";
+
+  const ProgramRun run = run_without_terminal(command);
+
+  EXPECT_TRUE(exited_normally(run)) << describe(run.exit) << "\n" << run.standard_error;
+  EXPECT_TRUE(holds(run.standard_error, "Successful")) << run.standard_error;
+  EXPECT_EQ(files.now(), files.rotated());
+}
+
 INSTANTIATE_TEST_SUITE_P(ChainSteps, ChainStepFault, ::testing::ValuesIn(every_chain_step()),
                          chain_step_name);
 
