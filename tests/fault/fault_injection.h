@@ -141,10 +141,9 @@ inline std::filesystem::path strace_program() {
   return {};
 }
 
-// The program run in `dir` without a terminal, traced by strace with `strace_options`
-// ("-e", "inject=renameat2:error=EACCES:when=2"). strace ends as the program ended: with its
-// exit code, or killed by the same signal.
-// `trace_file` receives strace's own record of the calls.
+// The command that runs the program in `dir` traced by strace with `strace_options` ("-e",
+// "inject=renameat2:error=EACCES:when=2"); `trace_file` receives strace's record of the
+// calls. strace ends as the program ended: with its exit code, or killed by the same signal.
 inline ChildCommand under_strace(const TempDir& dir, std::vector<std::string> strace_options,
                                  std::vector<std::string> program_arguments = {},
                                  const std::filesystem::path& trace_file = "/dev/null") {
