@@ -77,6 +77,15 @@ TEST(Glyphs, EveryByteHasOneDistinctGlyph) {
   }
 }
 
+TEST(Glyphs, BlankBytesAreThoseShownAsTheBlankGlyph) {
+  for (const GlyphSet set : {GlyphSet::kUtf8, GlyphSet::kAscii}) {
+    for (int byte = 0; byte < 256; ++byte) {
+      const auto b = static_cast<std::uint8_t>(byte);
+      EXPECT_EQ(shows_as_blank(b), glyph(set, b) == kBlankGlyph) << "byte " << byte;
+    }
+  }
+}
+
 TEST(Glyphs, AsciiSetIsPrintableAscii) {
   for (int byte = 0; byte < 256; ++byte) {
     const std::string g = ascii_glyph(byte);

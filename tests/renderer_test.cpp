@@ -339,7 +339,13 @@ INSTANTIATE_TEST_SUITE_P(
                       s.locate(25, 1);
                       s.print_line("scrolls");
                     }}}},
-        RenderCase{"forty_columns", {{every_byte()}}, {}, false, 50, 40}),
+        RenderCase{"forty_columns", {{every_byte()}}, {}, false, 50, 40},
+        // Another byte of the same glyph in the same colours changes nothing on the terminal.
+        RenderCase{"blank_bytes_are_not_sent_again",
+                   {{text_at(2, 1, "a")}, {text_at(3, 1, std::string("\x00\xFF", 2)), 0}}},
+        RenderCase{"ascii_lookalikes_are_not_sent_again",
+                   {{text_at(2, 1, "-=|+#?")}, {text_at(2, 1, "\xC4\xCD\xB3\xC5\xDB\x01"), 0}},
+                   kAscii}),
     [](const ::testing::TestParamInfo<RenderCase>& info) { return info.param.name; });
 
 // Feeds every present of the status screen into the emulator.

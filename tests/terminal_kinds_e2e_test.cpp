@@ -161,8 +161,10 @@ INSTANTIATE_TEST_SUITE_P(Runs, DumbTerminal, ::testing::ValuesIn(kDumbTerminalCa
 
 // ---------------------------------------------------------------------------------------
 // The locale's character set: UTF-8 shows the real glyphs; any other falls back to ASCII
-// lines and blocks. The locale in force is the one setlocale finds (LC_ALL, then LC_CTYPE,
-// then LANG); a name the system does not have leaves the "C" locale.
+// lines and blocks. The locale name in force is the first of LC_ALL, LC_CTYPE and LANG that
+// is not empty; the character set it names decides, whether the system has that locale or
+// not, as the terminal is taken to be what the environment says. Only a name without a
+// character set is looked up, and one the system does not have leaves the "C" locale.
 
 struct LocaleCase {
   std::string name;
@@ -180,7 +182,9 @@ const std::vector<LocaleCase> kLocaleCases = {
     {"LcAllCOverLangUtf8", {{"LANG", "C.UTF-8"}, {"LC_ALL", "C"}}, false},
     {"LcCtypeCOverLangUtf8", {{"LANG", "C.UTF-8"}, {"LC_CTYPE", "C"}}, false},
     {"NoLocaleVariables", {{"LANG", std::nullopt}}, false},
-    {"LocaleNotInstalled", {{"LANG", "xx_YY.UTF-8"}}, false},
+    {"NamedUtf8ButNotInstalled", {{"LANG", "xx_YY.UTF-8"}}, true},
+    {"NamedLatin1", {{"LANG", "de_DE.ISO-8859-1"}}, false},
+    {"NoCodesetNotInstalled", {{"LANG", "xx_YY"}}, false},
 };
 
 // The rotated screen in ASCII; ≡ has no lookalike and shows as '?'.

@@ -7,6 +7,7 @@
 
 #include "console/break_key.h"
 #include "console/display_options.h"
+#include "console/locale_charset.h"
 #include "console/plain_text.h"
 #include "console/terminal.h"
 #include "console/terminal_renderer.h"
@@ -49,11 +50,14 @@ Console::~Console() = default;
 void Console::startup() {
   State& s = *state_;
   s.terminal = Terminal::open_controlling();
-  const std::string codeset = environment_codeset();
+  const bool utf8_locale = locale_is_utf8({.lc_all = environment_value("LC_ALL"),
+                                           .lc_ctype = environment_value("LC_CTYPE"),
+                                           .lang = environment_value("LANG")},
+                                          environment_codeset);
   s.options = decide_display_options({.terminal_opened = s.terminal != nullptr,
                                       .term = environment_value("TERM"),
                                       .no_color = environment_value("NO_COLOR"),
-                                      .codeset = codeset});
+                                      .utf8_locale = utf8_locale});
 
   std::function<void()> discard_typeahead;
   if (s.terminal) {

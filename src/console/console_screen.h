@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +50,8 @@ class ConsoleScreen {
   int rows() const { return rows_; }
   int columns() const { return columns_; }
   const Cell& cell(int row, int column) const;
+  // Every cell, row by row from the top.
+  std::span<const Cell> cells() const { return cells_; }
   CursorPosition cursor() const { return cursor_; }
   // Set when write_text has just filled the last cell of the bottom row: the cursor stands
   // at column 1 of that row and the scroll that belongs to the wrap is still owed.

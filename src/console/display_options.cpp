@@ -1,9 +1,5 @@
 #include "console/display_options.h"
 
-#include <langinfo.h>
-
-#include <clocale>
-
 namespace merivol {
 
 DisplayOptions decide_display_options(const DisplayEnvironment& environment) {
@@ -12,21 +8,8 @@ DisplayOptions decide_display_options(const DisplayEnvironment& environment) {
       environment.term && !environment.term->empty() && *environment.term != "dumb";
   options.use_terminal = environment.terminal_opened && term_usable;
   options.render.color = !(environment.no_color && !environment.no_color->empty());
-  options.render.glyphs = environment.codeset == "UTF-8" ? GlyphSet::kUtf8 : GlyphSet::kAscii;
+  options.render.glyphs = environment.utf8_locale ? GlyphSet::kUtf8 : GlyphSet::kAscii;
   return options;
-}
-
-std::string environment_codeset() {
-  // Only the character-type category is taken from the environment, and only for as long
-  // as it takes to read its character set: the rest of the program keeps the byte rules
-  // it had. (A statically linked C library answers nl_langinfo_l on a newlocale() object
-  // with the "C" character set, so the process locale is what has to be asked.)
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  const std::string previous = current != nullptr ? current : "C";
-  if (std::setlocale(LC_CTYPE, "") == nullptr) return ::nl_langinfo(CODESET);
-  std::string codeset = ::nl_langinfo(CODESET);
-  std::setlocale(LC_CTYPE, previous.c_str());
-  return codeset;
 }
 
 }  // namespace merivol

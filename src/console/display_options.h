@@ -1,7 +1,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "console/terminal_renderer.h"
@@ -9,12 +8,12 @@
 namespace merivol {
 
 // What the display decision looks at: whether the controlling terminal opened, TERM and
-// NO_COLOR (nullopt when unset), and the character set of the user's locale.
+// NO_COLOR (nullopt when unset), and whether the user's locale is UTF-8.
 struct DisplayEnvironment {
   bool terminal_opened = false;
   std::optional<std::string_view> term;
   std::optional<std::string_view> no_color;
-  std::string_view codeset;
+  bool utf8_locale = false;
 };
 
 struct DisplayOptions {
@@ -24,10 +23,5 @@ struct DisplayOptions {
 };
 
 DisplayOptions decide_display_options(const DisplayEnvironment& environment);
-
-// The character set of the locale the environment names (LC_ALL, LC_CTYPE, LANG), that of
-// the "C" locale ("ANSI_X3.4-1968") when it names none or one that is not installed. The
-// process's locale is the same afterwards.
-std::string environment_codeset();
 
 }  // namespace merivol

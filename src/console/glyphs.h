@@ -15,4 +15,9 @@ std::string_view glyph(GlyphSet set, std::uint8_t byte);
 
 inline constexpr std::string_view kBlankGlyph = " ";
 
+// Whether `byte` is shown as kBlankGlyph, in either set.
+constexpr bool shows_as_blank(std::uint8_t byte) {
+  return byte == 0x00 || byte == 0x20 || byte == 0xFF;
+}
+
 }  // namespace merivol

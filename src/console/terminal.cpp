@@ -41,20 +41,24 @@ Terminal::Size Terminal::size() const {
           window.ws_col != 0 ? window.ws_col : kDefaultColumns};
 }
 
+// The settings are read and set with the terminal driver's own requests: the C library's
+// tcsetattr reads them back before and after every set, two calls more each time. The
+// driver fills the leading part of the larger termios of the C library and takes back the
+// same part, so what it is given back is what it reported.
 void Terminal::hold_echo() {
-  if (settings_changed_ || ::tcgetattr(fd_, &saved_) != 0) return;
+  if (settings_changed_ || ::ioctl(fd_, TCGETS, &saved_) != 0) return;
   termios quiet = saved_;
   quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ECHOCTL);
   // Without NOFLSH the line discipline would drop queued output and typed keys on ^C;
   // the break is acted on, and typeahead discarded, only by the next line of output.
   quiet.c_lflag |= NOFLSH;
-  // TCSANOW: TCSAFLUSH would throw away what the user has typed ahead.
-  if (::tcsetattr(fd_, TCSANOW, &quiet) == 0) settings_changed_ = true;
+  // TCSETS takes effect at once: TCSETSF would throw away what the user has typed ahead.
+  if (::ioctl(fd_, TCSETS, &quiet) == 0) settings_changed_ = true;
 }
 
 void Terminal::restore_settings() {
   if (!settings_changed_) return;
-  ::tcsetattr(fd_, TCSANOW, &saved_);
+  ::ioctl(fd_, TCSETS, &saved_);
   settings_changed_ = false;
 }
 

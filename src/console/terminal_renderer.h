@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,28 +31,35 @@ class TerminalRenderer {
   std::string finish(const ConsoleScreen& screen);
 
  private:
-  // What one cell shows: its glyph and, with colour on, its attribute. A cell whose
-  // content the terminal has not been told has an empty glyph.
-  struct Look {
-    std::string_view glyph;
-    TextAttribute attribute;
-    friend bool operator==(const Look&, const Look&) = default;
-  };
-
-  Look look_of(const Cell& cell) const;
-  Look& shown(int row, int column);
+  // What the terminal is to show for a model cell: the cell itself, and with colour off
+  // always the same attribute.
+  Cell wanted(const Cell& cell) const;
+  // Whether a terminal cell showing `shown` already shows `wanted`: the same bytes, or the
+  // same attribute and a byte of the same glyph.
+  bool looks_alike(Cell shown, Cell wanted) const;
+  bool same_glyph(std::uint8_t a, std::uint8_t b) const;
+  Cell& shown(int row, int column);
+  // The first of the model's cells [from, to) (counted row by row) that the terminal does
+  // not show as the model wants; `to` when there is none.
+  std::size_t next_change(std::span<const Cell> cells, std::size_t from, std::size_t to) const;
+  std::optional<TextAttribute> erase_attribute(std::span<const Cell> cells, int worth) const;
   void draw_changes(const ConsoleScreen& screen, std::string& out);
   void erase_if_cheaper(const ConsoleScreen& screen, std::string& out);
   // `next`: the attribute of the cell about to be drawn at the target, if any.
   void move_to(CursorPosition target, std::optional<TextAttribute> next, std::string& out);
   bool resend_fits(int row, int from, int to, std::optional<TextAttribute> next,
                    std::size_t budget);
-  void put(int row, int column, const Look& look, std::string& out);
+  void put(int row, int column, Cell cell, std::string& out);
 
   int rows_;
   int columns_;
   RenderOptions options_;
-  std::vector<Look> shown_;
+  // What the terminal shows, as the model's cell bytes: they are compared as they are,
+  // and their glyphs looked up only where the bytes differ or are sent.
+  std::vector<Cell> shown_;
+  // Nothing of the terminal's cells is known before the first draw; that draw erases or
+  // sends every cell, so from then on all of shown_ is.
+  bool cells_known_ = false;
   TerminalPen pen_;
   // Unknown at start and after a write into the last column, where terminals differ on
   // the pending wrap.
