@@ -20,8 +20,10 @@ bool kernel_is_recent_enough(std::string_view release) {
          (major == kMinimumKernelMajor && minor >= kMinimumKernelMinor);
 }
 
-// Enough for the longest line of a configuration file and a large screen.
-constexpr std::size_t kRunMemory = 64 * 1024;
+// The longest line of a configuration file and a 25 x 80 screen of character and colour
+// bytes. Small enough to come from the heap the C library starts with, so the test costs no
+// system call when it passes.
+constexpr std::size_t kRunMemory = 32750 + 25 * 80 * 2;
 
 bool run_memory_available() {
   void* volatile reserve = std::malloc(kRunMemory);  // volatile: the test must really happen
