@@ -36,7 +36,7 @@ struct Console::State {
   int plain_rows_written = 0;
 
   void write_plain_rows() {
-    const int last_row = screen->cursor().row;
+    const int last_row = last_row_to_report(*screen);
     if (last_row <= plain_rows_written) return;
     write_all(STDERR_FILENO,
               plain_text_rows(*screen, plain_rows_written + 1, last_row, options.render.glyphs));

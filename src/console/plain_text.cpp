@@ -20,4 +20,13 @@ std::string plain_text_rows(const ConsoleScreen& screen, int first_row, int last
   return text;
 }
 
+int last_row_to_report(const ConsoleScreen& screen) {
+  for (int row = screen.rows(); row > screen.cursor().row; --row) {
+    for (int column = 1; column <= screen.columns(); ++column) {
+      if (!shows_as_blank(screen.cell(row, column).character)) return row;
+    }
+  }
+  return screen.cursor().row;
+}
+
 }  // namespace merivol

@@ -12,4 +12,8 @@ namespace merivol {
 std::string plain_text_rows(const ConsoleScreen& screen, int first_row, int last_row,
                             GlyphSet glyphs);
 
+// The last row a plain-text copy of the screen must hold: the cursor's, or a lower one that
+// shows something (a break can stop the drawing with the cursor above rows already drawn).
+int last_row_to_report(const ConsoleScreen& screen);
+
 }  // namespace merivol

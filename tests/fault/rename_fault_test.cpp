@@ -44,7 +44,9 @@ TEST_P(ChainStepFault, BreakKeyLetsTheChainFinishAndStopsBeforeTheOutcome) {
 
   EXPECT_TRUE(exited_normally(run)) << describe(run.exit) << "\n" << run.standard_error;
   EXPECT_FALSE(holds(run.standard_error, "Successful")) << run.standard_error;
-  EXPECT_FALSE(holds(run.standard_error, "Error")) << run.standard_error;
+  EXPECT_FALSE(holds(run.standard_error, "at pgm-ctr:")) << run.standard_error;
+  // The whole frame was drawn before the break stopped the run, and all of it is reported.
+  EXPECT_TRUE(holds(run.standard_error, "Error Message:")) << run.standard_error;
   EXPECT_EQ(files.now(), files.rotated());
 }
 
@@ -69,7 +71,7 @@ TEST_P(ChainStepFault, TerminationSignalWaitsForTheLastRenameThenEndsTheProcess)
     SCOPED_TRACE(cases[i].name);
     EXPECT_TRUE(killed_by(runs[i], cases[i].signal_number)) << describe(runs[i].exit) << "\n"
                                                             << runs[i].standard_error;
-    EXPECT_FALSE(holds(runs[i].standard_error, "Error")) << runs[i].standard_error;
+    EXPECT_FALSE(holds(runs[i].standard_error, "at pgm-ctr:")) << runs[i].standard_error;
     EXPECT_EQ(sets[i]->now(), sets[i]->rotated());
   }
 }
