@@ -11,6 +11,7 @@
 
 #include "files/error_code.h"
 #include "files/posix_file_services.h"
+#include "support/failure_code.h"
 #include "support/temp_dir.h"
 
 namespace merivol {
@@ -19,15 +20,7 @@ namespace {
 using namespace std::string_literals;
 namespace fs = std::filesystem;
 
-template <typename Operation>
-unsigned failure_code(Operation&& operation) {
-  try {
-    operation();
-  } catch (const OperationFailure& failure) {
-    return code_number(failure.code);
-  }
-  return 0;
-}
+using testing::failure_code;
 
 std::size_t open_descriptor_count() {
   return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), {}));

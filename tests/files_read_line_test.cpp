@@ -6,6 +6,7 @@
 
 #include "files/error_code.h"
 #include "files/posix_file_services.h"
+#include "support/failure_code.h"
 #include "support/temp_dir.h"
 
 namespace merivol {
@@ -14,15 +15,7 @@ namespace {
 using namespace std::string_literals;
 using testing::TempDir;
 
-template <typename Operation>
-unsigned failure_code(Operation&& operation) {
-  try {
-    operation();
-  } catch (const OperationFailure& failure) {
-    return code_number(failure.code);
-  }
-  return 0;
-}
+using testing::failure_code;
 
 struct LineCase {
   const char* label;

@@ -10,6 +10,7 @@
 
 #include "files/error_code.h"
 #include "files/posix_file_services.h"
+#include "support/failure_code.h"
 #include "support/temp_dir.h"
 
 namespace merivol {
@@ -18,15 +19,7 @@ namespace {
 using namespace std::string_literals;
 namespace fs = std::filesystem;
 
-template <typename Operation>
-unsigned failure_code(Operation&& operation) {
-  try {
-    operation();
-  } catch (const OperationFailure& failure) {
-    return code_number(failure.code);
-  }
-  return 0;
-}
+using testing::failure_code;
 
 // Every entry under `dir` with its contents ("<dir>" for a directory).
 std::map<std::string, std::string> tree_of(const fs::path& dir) {
