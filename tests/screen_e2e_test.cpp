@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "support/expected_screen.h"
+#include "support/file_set.h"
+#include "support/merivol_command.h"
 #include "support/pty_terminal.h"
 #include "support/run_program.h"
 #include "support/status_picture.h"
@@ -17,27 +19,10 @@
 namespace merivol::testing {
 namespace {
 
-// File name -> contents, for the regular files of a directory.
-using Files = std::map<std::string, std::string>;
+using Files = FileSet;
 
 void write_files(const TempDir& dir, const Files& files) {
   for (const auto& [name, contents] : files) dir.write(name, contents);
-}
-
-Files files_in(const TempDir& dir) {
-  Files files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    if (entry.is_regular_file()) files[entry.path().filename().string()] = read_file(entry.path());
-  }
-  return files;
-}
-
-ChildCommand merivol(const TempDir& dir, std::vector<std::string> arguments) {
-  ChildCommand command;
-  command.program = MERIVOL_BINARY;
-  command.arguments = std::move(arguments);
-  command.working_directory = dir.path();
-  return command;
 }
 
 // F01.DAT to F<n>.DAT holding "1" to "<n>".
@@ -110,7 +95,7 @@ TEST_P(ScreenOutcome, ShowsTheCompleteStatusScreenAndLeavesTheFiles) {
   TempDir dir;
   write_files(dir, c.before);
 
-  const TerminalRun run = run_in_terminal(merivol(dir, c.arguments));
+  const TerminalRun run = run_in_terminal(merivol_command(dir, c.arguments));
 
   EXPECT_EQ(describe(run.exit), "exit code 0");
   EXPECT_TRUE(screen_matches(run.screen, expected_screen(c.outcome)));
@@ -136,7 +121,7 @@ TEST(ScreenPicture, RotationOfThreeReadsAsTheStatusScreen) {
   TempDir dir;
   write_files(dir, with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}}));
 
-  const TerminalRun run = run_in_terminal(merivol(dir, {}));
+  const TerminalRun run = run_in_terminal(merivol_command(dir, {}));
 
   for (int row = 1; row <= 7; ++row) {
     EXPECT_EQ(run.screen.row_text(row), picture[row - 1]) << "row " << row;
@@ -148,7 +133,7 @@ TEST(ScreenPicture, StandardOutputRedirectedToAFileChangesNothingOnScreen) {
   TempDir dir;
   write_files(dir, with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}}));
   TempDir elsewhere;
-  ChildCommand command = merivol(dir, {});
+  ChildCommand command = merivol_command(dir, {});
   command.stdout_file = elsewhere / "stdout.txt";
 
   const TerminalRun run = run_in_terminal(command);
@@ -200,7 +185,7 @@ TEST_P(ScreenErrorLine, StandsOnRowEightInLightGreyWithTheCursorAfterIt) {
   TempDir dir;
   write_files(dir, c.before);
 
-  const TerminalRun run = run_in_terminal(merivol(dir, c.arguments));
+  const TerminalRun run = run_in_terminal(merivol_command(dir, c.arguments));
 
   EXPECT_EQ(describe(run.exit), "exit code 0");
   ExpectedScreen expected = expected_screen({});
@@ -227,7 +212,7 @@ TEST(NarrowTerminal, FortyColumnsEndWithErrorFiveAtTheFirstFarColumn) {
   const Files files = with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}});
   write_files(dir, files);
 
-  const TerminalRun run = run_in_terminal(merivol(dir, {}), {.rows = 25, .columns = 40});
+  const TerminalRun run = run_in_terminal(merivol_command(dir, {}), {.rows = 25, .columns = 40});
 
   EXPECT_EQ(describe(run.exit), "exit code 0");
   const std::string left_piece = repeat("═", 6) + "╡";
@@ -291,7 +276,7 @@ TEST_P(NoControllingTerminal, WritesTheScreenAsPlainTextToStandardError) {
   TempDir dir;
   write_files(dir, c.before);
 
-  const ProgramRun run = run_without_terminal(merivol(dir, {}));
+  const ProgramRun run = run_without_terminal(merivol_command(dir, {}));
 
   EXPECT_EQ(describe(run.exit), "exit code 0");
   EXPECT_EQ(run.standard_output, "");
