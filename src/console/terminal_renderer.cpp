@@ -24,6 +24,10 @@ static_assert(std::has_unique_object_representations_v<Cell>, "equal cells, equa
 // What an erased cell holds.
 constexpr std::uint8_t kBlank = 0x20;
 
+// A frame of the status screen fits in this: built without regrowing, the output leaves no
+// outgrown buffers behind, and the run's heap stays within fewer pages.
+constexpr std::size_t kFrameBytes = 1024;
+
 // Whether an erase leaves a cell looking as `cell` asks. Terminals erase without blink, so a
 // blinking blank is never an erased cell.
 bool erased_alike(Cell cell) { return shows_as_blank(cell.character) && !cell.attribute.blink(); }
@@ -38,6 +42,7 @@ TerminalRenderer::TerminalRenderer(int rows, int columns, RenderOptions options)
 
 std::string TerminalRenderer::present(const ConsoleScreen& screen) {
   std::string out;
+  out.reserve(kFrameBytes);
   if (cursor_visible_) {
     out += escapes::kHideCursor;
     cursor_visible_ = false;
@@ -48,6 +53,7 @@ std::string TerminalRenderer::present(const ConsoleScreen& screen) {
 
 std::string TerminalRenderer::finish(const ConsoleScreen& screen) {
   std::string out;
+  out.reserve(kFrameBytes);
   draw_changes(screen, out);
   move_to(screen.cursor(), std::nullopt, out);
   if (!cursor_visible_) {
