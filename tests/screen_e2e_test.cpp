@@ -109,15 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, ScreenOutcome, ::testing::ValuesIn(outcome_cases(
                          [](const auto& info) { return info.param.name; });
 
 TEST(ScreenPicture, RotationOfThreeReadsAsTheStatusScreen) {
-  const std::vector<std::string> picture = {
-      "                     ─ ─ ──=≡ MERIVOL v1.1 ≡=── ─ ─",
-      "",
-      "                 ╒════════════════════════════════════╕",
-      "           ══════╡Files to Rotate: 3                  ╞══════",
-      "           ██████│     Completion: Successful         │██████",
-      "           ══════╡  Error Message: None               ╞══════",
-      "                 ╘════════════════════════════════════╛",
-  };
+  const std::vector<std::string>& picture = rotated_three_picture();
   TempDir dir;
   write_files(dir, with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}}));
 

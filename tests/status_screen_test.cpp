@@ -10,6 +10,7 @@
 
 #include "console/break_stop.h"
 #include "support/printers.h"
+#include "support/status_picture.h"
 
 namespace merivol {
 namespace {
@@ -38,17 +39,6 @@ std::string row_text(const ConsoleScreen& screen, int row) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-// Rows 1 to 7 after a rotation of three files.
-const std::vector<std::string> kRotatedPicture = {
-    "                     ─ ─ ──=≡ MERIVOL v1.1 ≡=── ─ ─",
-    "",
-    "                 ╒════════════════════════════════════╕",
-    "           ══════╡Files to Rotate: 3                  ╞══════",
-    "           ██████│     Completion: Successful         │██████",
-    "           ══════╡  Error Message: None               ╞══════",
-    "                 ╘════════════════════════════════════╛",
-};
-
 struct Screen {
   explicit Screen(int rows = 25, int columns = 80) : model(rows, columns), view(model, presenter) {}
   ConsoleScreen model;
@@ -61,7 +51,9 @@ TEST(StatusScreen, AfterARotationMatchesThePicture) {
   screen.view.draw_status_screen();
   screen.view.show_outcome(RunOutcome::rotated(3));
   for (int row = 1; row <= 7; ++row) {
-    EXPECT_EQ(row_text(screen.model, row), kRotatedPicture[row - 1]) << "row " << row;
+    EXPECT_EQ(row_text(screen.model, row),
+              testing::rotated_three_picture()[static_cast<std::size_t>(row - 1)])
+        << "row " << row;
   }
   for (int row = 8; row <= 25; ++row) EXPECT_EQ(row_text(screen.model, row), "") << "row " << row;
   EXPECT_EQ(screen.model.cursor(), (CursorPosition{7, 1}));

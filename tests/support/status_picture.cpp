@@ -65,4 +65,17 @@ std::string config_file(const std::vector<std::string>& names) {
   return text;
 }
 
+const std::vector<std::string>& rotated_three_picture() {
+  static const std::vector<std::string> picture = {
+      "                     ─ ─ ──=≡ MERIVOL v1.1 ≡=── ─ ─",
+      "",
+      "                 ╒════════════════════════════════════╕",
+      "           ══════╡Files to Rotate: 3                  ╞══════",
+      "           ██████│     Completion: Successful         │██████",
+      "           ══════╡  Error Message: None               ╞══════",
+      "                 ╘════════════════════════════════════╛",
+  };
+  return picture;
+}
+
 }  // namespace merivol::testing

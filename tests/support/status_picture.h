@@ -30,6 +30,9 @@ std::vector<Paint> no_config_file();
 // The frame with `outcome` painted over it (an empty outcome leaves the fields blank).
 ExpectedScreen expected_screen(const std::vector<Paint>& outcome, int rows = 25, int columns = 80);
 
+// Rows 1 to 7 after a rotation of three files, as a code page 437 display shows them.
+const std::vector<std::string>& rotated_three_picture();
+
 // A configuration file: line 1 is not used, then one name per line, CR LF text.
 std::string config_file(const std::vector<std::string>& names);
 
