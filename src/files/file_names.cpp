@@ -3,8 +3,12 @@
 namespace merivol {
 namespace {
 
-bool holds_wildcard(std::string_view name) {
-  return name.find_first_of("*?") != std::string_view::npos;
+// A wildcard or a NUL byte, found in one pass over the name.
+bool holds_wildcard_or_nul(std::string_view name) {
+  for (const char c : name) {
+    if (c == '*' || c == '?' || c == '\0') return true;
+  }
+  return false;
 }
 
 std::string_view without_trailing_slashes(std::string_view name) {
@@ -19,7 +23,7 @@ bool holds_nul(std::string_view name) { return name.find('\0') != std::string_vi
 bool is_bad_open_name(std::string_view name) { return name.empty() || is_bad_rename_name(name); }
 
 bool is_bad_rename_name(std::string_view name) {
-  return name.size() > kMaxNameLength || holds_wildcard(name) || holds_nul(name);
+  return name.size() > kMaxNameLength || holds_wildcard_or_nul(name);
 }
 
 bool is_hidden_name(std::string_view name) {
