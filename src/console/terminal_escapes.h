@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,14 +14,33 @@ inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kEraseDisplay = "\x1b[2J";  // erases with the current background
 inline constexpr std::string_view kResetAttributes = "\x1b[0m";
 
-// Cursor position, 1-based; default parameters are left out.
-void append_cursor_position(std::string& out, int row, int column);
-// Cursor character absolute: column on the same row.
-void append_column(std::string& out, int column);
-void append_cursor_forward(std::string& out, int count);
-void append_cursor_backward(std::string& out, int count);
+// One control sequence, built in place: the renderer weighs several cursor moves and sends
+// only the shortest, so building one must cost no allocation.
+class Sequence {
+ public:
+  std::size_t size() const { return size_; }
+  std::string_view text() const { return {bytes_.data(), size_}; }
+  void append_to(std::string& out) const { out.append(bytes_.data(), size_); }
 
-// Select graphic rendition with the given parameters, in one sequence.
-void append_sgr(std::string& out, std::string_view parameters);
+  void add(char c) { bytes_[size_++] = c; }
+  void add(std::string_view text);
+  void add_number(int value);
+
+ private:
+  // Room for the longest sequence built here: a CSI, four parameters of any int, their
+  // separators and the final byte.
+  std::array<char, 64> bytes_{};
+  std::size_t size_ = 0;
+};
+
+// Cursor position, 1-based; default parameters are left out.
+Sequence cursor_position(int row, int column);
+// Cursor character absolute: column on the same row.
+Sequence column(int column);
+Sequence cursor_forward(int count);
+Sequence cursor_backward(int count);
+
+// Select graphic rendition with the given parameters, in one sequence (at most four).
+Sequence sgr(std::span<const int> parameters);
 
 }  // namespace merivol::escapes

@@ -1,6 +1,8 @@
 #include "console/terminal_pen.h"
 
 #include <array>
+#include <cstddef>
+#include <span>
 
 #include "console/terminal_escapes.h"
 
@@ -27,35 +29,40 @@ int background_parameter(TextAttribute a) {
   return kBackgroundBase + kAnsiOfPcColour[a.background()];
 }
 
-void add(std::string& parameters, int value) {
-  if (!parameters.empty()) parameters += ';';
-  parameters += std::to_string(value);
-}
+// The parameters of one SGR sequence; at most reset, foreground, background and blink.
+class Parameters {
+ public:
+  void add(int value) { values_[count_++] = value; }
+  std::span<const int> values() const { return {values_.data(), count_}; }
+
+ private:
+  std::array<int, 4> values_{};
+  std::size_t count_ = 0;
+};
 
 }  // namespace
 
-void TerminalPen::change_to(TextAttribute attribute, std::string& out) {
-  if (draws_in(attribute)) return;
-  std::string parameters;
+void TerminalPen::send(TextAttribute attribute, std::string& out) {
+  Parameters parameters;
   if (!known_) {
     // Start from a clean state so that nothing a previous program left (bold, reverse,
     // underline) shows through; blink is then off.
-    add(parameters, kReset);
-    add(parameters, foreground_parameter(attribute));
-    add(parameters, background_parameter(attribute));
-    if (attribute.blink()) add(parameters, kBlinkOn);
+    parameters.add(kReset);
+    parameters.add(foreground_parameter(attribute));
+    parameters.add(background_parameter(attribute));
+    if (attribute.blink()) parameters.add(kBlinkOn);
   } else {
     if (attribute.foreground() != current_.foreground()) {
-      add(parameters, foreground_parameter(attribute));
+      parameters.add(foreground_parameter(attribute));
     }
     if (attribute.background() != current_.background()) {
-      add(parameters, background_parameter(attribute));
+      parameters.add(background_parameter(attribute));
     }
     if (attribute.blink() != current_.blink()) {
-      add(parameters, attribute.blink() ? kBlinkOn : kBlinkOff);
+      parameters.add(attribute.blink() ? kBlinkOn : kBlinkOff);
     }
   }
-  escapes::append_sgr(out, parameters);
+  escapes::sgr(parameters.values()).append_to(out);
   known_ = true;
   current_ = attribute;
 }

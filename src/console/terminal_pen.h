@@ -12,7 +12,9 @@ class TerminalPen {
  public:
   // Appends the one SGR sequence that makes the terminal draw in `attribute`, naming only
   // the components that change; nothing when it already draws so.
-  void change_to(TextAttribute attribute, std::string& out);
+  void change_to(TextAttribute attribute, std::string& out) {
+    if (!draws_in(attribute)) send(attribute, out);
+  }
   // After the terminal's attributes were reset or may have been changed behind our back.
   void forget() { known_ = false; }
 
@@ -20,6 +22,8 @@ class TerminalPen {
   bool draws_in(TextAttribute attribute) const { return known_ && current_ == attribute; }
 
  private:
+  void send(TextAttribute attribute, std::string& out);
+
   bool known_ = false;
   TextAttribute current_;
 };
