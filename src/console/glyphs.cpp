@@ -529,8 +529,10 @@ constexpr std::array<std::string_view, 256> kAsciiGlyphs{{
 
 }  // namespace
 
-std::string_view glyph(GlyphSet set, std::uint8_t byte) {
-  return set == GlyphSet::kUtf8 ? kUtf8Glyphs[byte] : kAsciiGlyphs[byte];
+const GlyphTable& glyph_table(GlyphSet set) {
+  return set == GlyphSet::kUtf8 ? kUtf8Glyphs : kAsciiGlyphs;
 }
+
+std::string_view glyph(GlyphSet set, std::uint8_t byte) { return glyph_table(set)[byte]; }
 
 }  // namespace merivol

@@ -17,9 +17,11 @@ constexpr int kEraseAllowance = 4;
 // With colour off every cell counts as drawn in the same attribute.
 constexpr TextAttribute kColourless = kStartAttribute;
 
-// Cells compared at once where their bytes can be compared.
-constexpr std::size_t kBlockCells = 8;
 static_assert(std::has_unique_object_representations_v<Cell>, "equal cells, equal bytes");
+// Cells compared at once, as one machine word.
+constexpr std::size_t kWordCells = sizeof(std::uint64_t) / sizeof(Cell);
+// Cells compared at once by the C library, where most of them are expected to be equal.
+constexpr std::size_t kBlockCells = 64;
 
 // What an erased cell holds.
 constexpr std::uint8_t kBlank = 0x20;
@@ -32,12 +34,52 @@ constexpr std::size_t kFrameBytes = 1024;
 // blinking blank is never an erased cell.
 bool erased_alike(Cell cell) { return shows_as_blank(cell.character) && !cell.attribute.blink(); }
 
+// The bytes of a cell repeated across a word.
+std::uint64_t repeated(Cell cell) {
+  std::uint16_t bytes;
+  std::memcpy(&bytes, &cell, sizeof bytes);
+  return bytes * 0x0001000100010001ULL;
+}
+
+// The end of the run of cells equal to cells[from], at most `to`.
+std::size_t end_of_run(const Cell* cells, std::size_t from, std::size_t to) {
+  const Cell first = cells[from];
+  const std::uint64_t first_repeated = repeated(first);
+  for (++from; from + kWordCells <= to; from += kWordCells) {
+    std::uint64_t word;
+    std::memcpy(&word, cells + from, sizeof word);
+    if (word != first_repeated) break;
+  }
+  while (from < to && cells[from] == first) ++from;
+  return from;
+}
+
+// The first of the cells [from, to) whose bytes differ between `a` and `b`; `to` when none.
+// Long equal stretches are passed over a block at a time with the C library's vectorised
+// comparison, and the block that differs is searched a word at a time.
+std::size_t first_difference(const Cell* a, const Cell* b, std::size_t from, std::size_t to) {
+  while (to - from >= kBlockCells &&
+         std::memcmp(a + from, b + from, kBlockCells * sizeof(Cell)) == 0) {
+    from += kBlockCells;
+  }
+  for (; from + kWordCells <= to; from += kWordCells) {
+    std::uint64_t a_word;
+    std::uint64_t b_word;
+    std::memcpy(&a_word, a + from, sizeof a_word);
+    std::memcpy(&b_word, b + from, sizeof b_word);
+    if (a_word != b_word) break;
+  }
+  while (from < to && a[from] == b[from]) ++from;
+  return from;
+}
+
 }  // namespace
 
 TerminalRenderer::TerminalRenderer(int rows, int columns, RenderOptions options)
     : rows_(rows),
       columns_(columns),
       options_(options),
+      glyphs_(&glyph_table(options.glyphs)),
       shown_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns)) {}
 
 std::string TerminalRenderer::present(const ConsoleScreen& screen) {
@@ -73,7 +115,7 @@ Cell TerminalRenderer::wanted(const Cell& cell) const {
 }
 
 bool TerminalRenderer::same_glyph(std::uint8_t a, std::uint8_t b) const {
-  return glyph(options_.glyphs, a) == glyph(options_.glyphs, b);
+  return glyph_of(a) == glyph_of(b);
 }
 
 bool TerminalRenderer::looks_alike(Cell shown, Cell wanted) const {
@@ -91,12 +133,12 @@ std::size_t TerminalRenderer::next_change(std::span<const Cell> cells, std::size
                                           std::size_t to) const {
   if (!cells_known_) return from;
   const Cell* const shown = shown_.data();
-  // With colour on the terminal's cells are the model's cells: a block of equal bytes is
-  // passed over whole.
   if (options_.color) {
-    while (from + kBlockCells <= to &&
-           std::memcmp(shown + from, cells.data() + from, sizeof(Cell) * kBlockCells) == 0) {
-      from += kBlockCells;
+    // The terminal's cells are the model's cells: equal bytes are passed over, and only a
+    // cell whose bytes differ can still show the same glyph.
+    for (;; ++from) {
+      from = first_difference(shown, cells.data(), from, to);
+      if (from == to || !looks_alike(shown[from], cells[from])) return from;
     }
   }
   while (from < to && looks_alike(shown[from], wanted(cells[from]))) ++from;
@@ -111,11 +153,13 @@ void TerminalRenderer::draw_changes(const ConsoleScreen& screen, std::string& ou
     const std::size_t row_start = static_cast<std::size_t>(row - 1) * columns;
     const std::size_t row_end = row_start + columns;
     for (std::size_t at = next_change(cells, row_start, row_end); at < row_end;
-         at = next_change(cells, at + 1, row_end)) {
-      const int column = static_cast<int>(at - row_start) + 1;
-      const Cell want = wanted(cells[at]);
-      move_to({row, column}, want.attribute, out);
-      put(row, column, want, out);
+         at = next_change(cells, at, row_end)) {
+      move_to({row, static_cast<int>(at - row_start) + 1}, wanted(cells[at]).attribute, out);
+      // The changed cells that follow are drawn where each leaves the cursor.
+      do {
+        put(row, static_cast<int>(at - row_start) + 1, wanted(cells[at]), out);
+        ++at;
+      } while (at < row_end && !looks_alike(shown_[at], wanted(cells[at])));
     }
   }
   cells_known_ = true;
@@ -154,23 +198,19 @@ std::optional<TextAttribute> TerminalRenderer::erase_attribute(std::span<const C
   // Cells that no erase leaves as wanted are drawn in any case: once there are `worth` of
   // them, no erase pays, and the count stops.
   int never_erased = 0;
-  // Blanks are counted in runs of one attribute: neighbours mostly share theirs.
-  TextAttribute run_attribute;
-  int run = 0;
-  for (const Cell& cell : cells) {
-    const Cell want = wanted(cell);
-    if (!erased_alike(want)) {
-      if (++never_erased >= worth) return std::nullopt;
-      continue;
+  // Neighbours are mostly equal: the cells are taken a run of equal cells at a time.
+  const Cell* const data = cells.data();
+  for (std::size_t at = 0; at < cells.size();) {
+    const std::size_t run_end = end_of_run(data, at, cells.size());
+    const auto length = static_cast<int>(run_end - at);
+    const Cell want = wanted(data[at]);
+    if (erased_alike(want)) {
+      blanks_by_attribute[want.attribute.value] += length;
+    } else if ((never_erased += length) >= worth) {
+      return std::nullopt;
     }
-    if (want.attribute != run_attribute) {
-      blanks_by_attribute[run_attribute.value] += run;
-      run_attribute = want.attribute;
-      run = 0;
-    }
-    ++run;
+    at = run_end;
   }
-  blanks_by_attribute[run_attribute.value] += run;
   const auto most = std::max_element(blanks_by_attribute.begin(), blanks_by_attribute.end());
   if (rows_ * columns_ - *most >= worth) return std::nullopt;
   return TextAttribute{static_cast<std::uint8_t>(most - blanks_by_attribute.begin())};
@@ -181,28 +221,26 @@ std::optional<TextAttribute> TerminalRenderer::erase_attribute(std::span<const C
 void TerminalRenderer::move_to(CursorPosition target, std::optional<TextAttribute> next,
                                std::string& out) {
   if (cursor_ == target) return;
-  std::string move;
-  escapes::append_cursor_position(move, target.row, target.column);
+  escapes::Sequence move = escapes::cursor_position(target.row, target.column);
   if (cursor_ && cursor_->row == target.row) {
     const int from = cursor_->column;
-    std::string along;
     if (target.column > from) {
-      escapes::append_cursor_forward(along, target.column - from);
-    } else {
-      escapes::append_cursor_backward(along, from - target.column);
-      std::string absolute;
-      escapes::append_column(absolute, target.column);
-      if (absolute.size() < along.size()) along = absolute;
-    }
-    if (along.size() < move.size()) move = along;
-    if (target.column > from && resend_fits(target.row, from, target.column, next, move.size())) {
-      for (int column = from; column < target.column; ++column) {
-        put(target.row, column, shown(target.row, column), out);
+      const escapes::Sequence forward = escapes::cursor_forward(target.column - from);
+      if (forward.size() < move.size()) move = forward;
+      if (resend_fits(target.row, from, target.column, next, move.size())) {
+        for (int column = from; column < target.column; ++column) {
+          put(target.row, column, shown(target.row, column), out);
+        }
+        return;
       }
-      return;
+    } else {
+      const escapes::Sequence backward = escapes::cursor_backward(from - target.column);
+      const escapes::Sequence absolute = escapes::column(target.column);
+      const escapes::Sequence& along = absolute.size() < backward.size() ? absolute : backward;
+      if (along.size() < move.size()) move = along;
     }
   }
-  out += move;
+  move.append_to(out);
   cursor_ = target;
 }
 
@@ -219,7 +257,7 @@ bool TerminalRenderer::resend_fits(int row, int from, int to, std::optional<Text
   for (int column = from; column < to; ++column) {
     const Cell& cell = shown(row, column);
     if (cell.attribute != attribute) return false;
-    bytes += glyph(options_.glyphs, cell.character).size();
+    bytes += glyph_of(cell.character).size();
     if (bytes > budget) return false;
   }
   return true;
@@ -227,7 +265,7 @@ bool TerminalRenderer::resend_fits(int row, int from, int to, std::optional<Text
 
 void TerminalRenderer::put(int row, int column, Cell cell, std::string& out) {
   if (options_.color) pen_.change_to(cell.attribute, out);
-  out += glyph(options_.glyphs, cell.character);
+  out += glyph_of(cell.character);
   shown(row, column) = cell;
   // After the last column terminals differ (pending wrap or not): the position is lost.
   if (column < columns_) {

@@ -51,9 +51,12 @@ class TerminalRenderer {
                    std::size_t budget);
   void put(int row, int column, Cell cell, std::string& out);
 
+  std::string_view glyph_of(std::uint8_t byte) const { return (*glyphs_)[byte]; }
+
   int rows_;
   int columns_;
   RenderOptions options_;
+  const GlyphTable* glyphs_;
   // What the terminal shows, as the model's cell bytes: they are compared as they are,
   // and their glyphs looked up only where the bytes differ or are sent.
   std::vector<Cell> shown_;
