@@ -1,5 +1,6 @@
 #include "process/start_checks.h"
 
+#include <malloc.h>
 #include <sys/utsname.h>
 
 #include <charconv>
@@ -26,6 +27,9 @@ bool kernel_is_recent_enough(std::string_view release) {
 constexpr std::size_t kRunMemory = 32750 + 25 * 80 * 2;
 
 bool run_memory_available() {
+  // Free space the heap already holds at its top is there for the run at once. Asking for it
+  // would only make the allocator mark where the block ends, in a page the run never uses.
+  if (mallinfo2().keepcost >= kRunMemory) return true;
   void* volatile reserve = std::malloc(kRunMemory);  // volatile: the test must really happen
   const bool available = reserve != nullptr;
   std::free(reserve);
