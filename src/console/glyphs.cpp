@@ -7,7 +7,7 @@ namespace {
 
 // Byte -> UTF-8 text of its code page 437 glyph. Control codes are shown as the symbols a
 // PC display draws for them.
-constexpr std::array<std::string_view, 256> kUtf8Glyphs{{
+constexpr std::array<std::string_view, 256> kUtf8Texts{{
     " ",             // 0x00 blank
     "\xE2\x98\xBA",  // 0x01 ☺ U+263A white smiling face
     "\xE2\x98\xBB",  // 0x02 ☻ U+263B black smiling face
@@ -268,7 +268,7 @@ constexpr std::array<std::string_view, 256> kUtf8Glyphs{{
 
 // Byte -> ASCII lookalike: printable ASCII as itself, lines and blocks drawn with - = | + #,
 // everything else '?'.
-constexpr std::array<std::string_view, 256> kAsciiGlyphs{{
+constexpr std::array<std::string_view, 256> kAsciiTexts{{
     " ",   // 0x00 blank
     "?",   // 0x01 ☺
     "?",   // 0x02 ☻
@@ -527,12 +527,22 @@ constexpr std::array<std::string_view, 256> kAsciiGlyphs{{
     " ",   // 0xFF blank
 }};
 
+// The tables as the program keeps them: the texts above, each packed into its entry.
+consteval GlyphTable packed(const std::array<std::string_view, 256>& texts) {
+  GlyphTable table;
+  for (std::size_t byte = 0; byte < texts.size(); ++byte) table[byte] = Glyph(texts[byte]);
+  return table;
+}
+
+constexpr GlyphTable kUtf8Glyphs = packed(kUtf8Texts);
+constexpr GlyphTable kAsciiGlyphs = packed(kAsciiTexts);
+
 }  // namespace
 
 const GlyphTable& glyph_table(GlyphSet set) {
   return set == GlyphSet::kUtf8 ? kUtf8Glyphs : kAsciiGlyphs;
 }
 
-std::string_view glyph(GlyphSet set, std::uint8_t byte) { return glyph_table(set)[byte]; }
+std::string_view glyph(GlyphSet set, std::uint8_t byte) { return glyph_table(set)[byte].text(); }
 
 }  // namespace merivol

@@ -115,7 +115,7 @@ Cell TerminalRenderer::wanted(const Cell& cell) const {
 }
 
 bool TerminalRenderer::same_glyph(std::uint8_t a, std::uint8_t b) const {
-  return glyph_of(a) == glyph_of(b);
+  return (*glyphs_)[a] == (*glyphs_)[b];
 }
 
 bool TerminalRenderer::looks_alike(Cell shown, Cell wanted) const {

@@ -51,7 +51,7 @@ class TerminalRenderer {
                    std::size_t budget);
   void put(int row, int column, Cell cell, std::string& out);
 
-  std::string_view glyph_of(std::uint8_t byte) const { return (*glyphs_)[byte]; }
+  std::string_view glyph_of(std::uint8_t byte) const { return (*glyphs_)[byte].text(); }
 
   int rows_;
   int columns_;
