@@ -71,13 +71,20 @@ void ConsoleScreen::print_line(std::string_view text) {
 void ConsoleScreen::write_text(std::string_view text) {
   if (text.empty()) return;
   if (at_phantom_) scroll();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    cell_at(cursor_.row, cursor_.column) = Cell{static_cast<std::uint8_t>(text[i]), attribute_};
-    if (++cursor_.column <= columns_) continue;
+  while (!text.empty()) {
+    // What fits on the cursor's row goes in at once.
+    const std::string_view part =
+        text.substr(0, static_cast<std::size_t>(columns_ - cursor_.column + 1));
+    Cell* cell = &cell_at(cursor_.row, cursor_.column);
+    for (const char byte : part) *cell++ = Cell{static_cast<std::uint8_t>(byte), attribute_};
+    text.remove_prefix(part.size());
+    cursor_.column += static_cast<int>(part.size());
+    if (cursor_.column <= columns_) return;
+    // The row is full: the cursor wraps.
     cursor_.column = 1;
     if (cursor_.row < rows_) {
       ++cursor_.row;
-    } else if (i + 1 < text.size()) {
+    } else if (!text.empty()) {
       scroll();
     } else {
       // The scroll of the last wrap waits for the next output, so a text ending in the
