@@ -195,25 +195,31 @@ void TerminalRenderer::erase_if_cheaper(const ConsoleScreen& screen, std::string
 std::optional<TextAttribute> TerminalRenderer::erase_attribute(std::span<const Cell> cells,
                                                                int worth) const {
   std::array<int, 256> blanks_by_attribute{};
+  // The attribute with the most blanks so far, kept up as they are counted.
+  std::uint8_t most = 0;
   // Cells that no erase leaves as wanted are drawn in any case: once there are `worth` of
   // them, no erase pays, and the count stops.
   int never_erased = 0;
-  // Neighbours are mostly equal: the cells are taken a run of equal cells at a time.
   const Cell* const data = cells.data();
   for (std::size_t at = 0; at < cells.size();) {
-    const std::size_t run_end = end_of_run(data, at, cells.size());
-    const auto length = static_cast<int>(run_end - at);
     const Cell want = wanted(data[at]);
-    if (erased_alike(want)) {
-      blanks_by_attribute[want.attribute.value] += length;
-    } else if ((never_erased += length) >= worth) {
-      return std::nullopt;
+    if (!erased_alike(want)) {
+      if (++never_erased >= worth) return std::nullopt;
+      ++at;
+      continue;
+    }
+    // Blanks mostly come in long runs of one attribute: a run is counted at once.
+    const std::size_t run_end = end_of_run(data, at, cells.size());
+    const std::uint8_t attribute = want.attribute.value;
+    blanks_by_attribute[attribute] += static_cast<int>(run_end - at);
+    if (blanks_by_attribute[attribute] > blanks_by_attribute[most] ||
+        (blanks_by_attribute[attribute] == blanks_by_attribute[most] && attribute < most)) {
+      most = attribute;
     }
     at = run_end;
   }
-  const auto most = std::max_element(blanks_by_attribute.begin(), blanks_by_attribute.end());
-  if (rows_ * columns_ - *most >= worth) return std::nullopt;
-  return TextAttribute{static_cast<std::uint8_t>(most - blanks_by_attribute.begin())};
+  if (rows_ * columns_ - blanks_by_attribute[most] >= worth) return std::nullopt;
+  return TextAttribute{most};
 }
 
 // Moves the terminal cursor by the cheapest of: a cursor position, a move along the row,
