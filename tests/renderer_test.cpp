@@ -284,6 +284,16 @@ INSTANTIATE_TEST_SUITE_P(
                              text_at(1, 22, "MERIVOL", 11, 1)}),
                      60,
                      {"\x1b[2J"}}}},
+        RenderCase{"blanks_split_evenly_between_two_colours",
+                   {{[](ConsoleScreen& s) {
+                      s.set_colors(7, 1);
+                      s.clear_screen();
+                      s.set_colors(7, 4);
+                      s.locate(13, 41);
+                      s.write_text(std::string(1000, ' '));
+                    },
+                     1100,
+                     {"\x1b[2J"}}}},
         RenderCase{"full_screen_is_drawn_without_erase",
                    {{fill_screen_with('x'), 2200, {}, {"\x1b[2J"}}}},
         RenderCase{"only_changed_cells_are_sent",
