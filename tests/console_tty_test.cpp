@@ -273,6 +273,53 @@ TEST(ConsoleOnTerminal, RedirectedStandardOutputGetsNothing) {
   EXPECT_EQ(testing::read_file(out_file), "");
 }
 
+// The terminal is reached through standard output when that is open on it; the stream is
+// the caller's and stays open.
+TEST(ConsoleOnTerminal, StandardOutputOnTheTerminalIsUsedAndLeftOpen) {
+  ConsoleChild child([](ConsoleChild&) {
+    use_environment("xterm");
+    {
+      Console console;
+      console.startup();
+      console.screen().locate(2, 1);
+      console.screen().print_line("drawn");
+      console.shutdown();
+    }
+    const std::string_view after = "\x1b[4;1Hstill open";
+    return write(STDOUT_FILENO, after.data(), after.size()) == static_cast<ssize_t>(after.size())
+               ? 0
+               : 1;
+  });
+  EXPECT_EQ(child.finish(), 0);
+  EXPECT_EQ(child.screen().row_text(2), "drawn");
+  EXPECT_EQ(child.screen().row_text(4), "still open");
+}
+
+// Standard streams that cannot take the screen as they are (open only for reading, or not
+// blocking) are passed over for a descriptor of the console's own.
+TEST(ConsoleOnTerminal, StandardStreamsThatCannotTakeTheScreenArePassedOver) {
+  ConsoleChild child([](ConsoleChild&) {
+    use_environment("xterm");
+    const char* terminal = ttyname(STDIN_FILENO);
+    if (terminal == nullptr) return 2;
+    const int read_only = open(terminal, O_RDONLY | O_NOCTTY);
+    const int non_blocking = open(terminal, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (read_only < 0 || non_blocking < 0) return 2;
+    dup2(read_only, STDIN_FILENO);
+    dup2(read_only, STDOUT_FILENO);
+    dup2(non_blocking, STDERR_FILENO);
+    Console console;
+    console.startup();
+    console.screen().locate(3, 5);
+    console.screen().print_line("own descriptor");
+    console.shutdown();
+    const int flags = fcntl(STDERR_FILENO, F_GETFL);
+    return (flags & O_NONBLOCK) != 0 ? 0 : 1;
+  });
+  EXPECT_EQ(child.finish(), 0);
+  EXPECT_EQ(child.screen().row_text(3), "    own descriptor");
+}
+
 TEST(ConsoleOnTerminal, ScreenTakesTheTerminalSize) {
   ConsoleChild child(
       [](ConsoleChild&) {

@@ -12,6 +12,19 @@ namespace {
 constexpr int kDefaultRows = 25;
 constexpr int kDefaultColumns = 80;
 
+// Whether `fd`, inherited from whoever started us, is our controlling terminal and takes the
+// screen as a descriptor of our own would: the terminal of our session (TIOCGSID refuses any
+// other terminal), not the master side of a pseudo-terminal, whose writes would become the
+// terminal's input (TIOCGPTN answers only there), open for writing, and blocking.
+bool is_usable_controlling_terminal(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY || (flags & O_NONBLOCK) != 0) return false;
+  pid_t session = 0;
+  if (::ioctl(fd, TIOCGSID, &session) != 0) return false;
+  unsigned int pty_number = 0;
+  return ::ioctl(fd, TIOCGPTN, &pty_number) != 0;
+}
+
 }  // namespace
 
 void write_all(int fd, std::string_view bytes) {
@@ -24,14 +37,21 @@ void write_all(int fd, std::string_view bytes) {
 }
 
 std::unique_ptr<Terminal> Terminal::open_controlling() {
+  // Nearly always a standard stream is the terminal already; opening and closing /dev/tty
+  // are the costliest calls of a run after the renames.
+  for (const int fd : {STDOUT_FILENO, STDERR_FILENO, STDIN_FILENO}) {
+    if (is_usable_controlling_terminal(fd)) {
+      return std::unique_ptr<Terminal>(new Terminal(fd, /*owned=*/false));
+    }
+  }
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  return std::unique_ptr<Terminal>(new Terminal(fd));
+  return std::unique_ptr<Terminal>(new Terminal(fd, /*owned=*/true));
 }
 
 Terminal::~Terminal() {
   restore_settings();
-  ::close(fd_);
+  if (owned_) ::close(fd_);
 }
 
 Terminal::Size Terminal::size() const {

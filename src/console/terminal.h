@@ -11,11 +11,12 @@ namespace merivol {
 // write is dropped: a terminal that went away must never stop the run.
 void write_all(int fd, std::string_view bytes);
 
-// The process's controlling terminal, opened on its own so that redirecting standard
+// The process's controlling terminal, reached on its own so that redirecting standard
 // output neither captures nor hides the screen. Never reads its input.
 class Terminal {
  public:
-  // The controlling terminal, or nullptr when the process has none.
+  // The controlling terminal, or nullptr when the process has none. A standard stream that
+  // is already open on it is used as it is (and left open); otherwise /dev/tty is opened.
   static std::unique_ptr<Terminal> open_controlling();
   ~Terminal();
   Terminal(const Terminal&) = delete;
@@ -39,9 +40,10 @@ class Terminal {
   void write(std::string_view bytes) { write_all(fd_, bytes); }
 
  private:
-  explicit Terminal(int fd) : fd_(fd) {}
+  Terminal(int fd, bool owned) : fd_(fd), owned_(owned) {}
 
   int fd_;
+  bool owned_;  // opened here, so closed here; a borrowed standard stream stays open
   bool settings_changed_ = false;
   termios saved_{};
 };
