@@ -286,12 +286,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {"\x1b[2J"}}}},
         RenderCase{"blanks_split_evenly_between_two_colours",
                    {{[](ConsoleScreen& s) {
-                      s.set_colors(7, 1);
-                      s.clear_screen();
-                      s.set_colors(7, 4);
-                      s.locate(13, 41);
-                      s.write_text(std::string(1000, ' '));
-                    },
+                       s.set_colors(7, 1);
+                       s.clear_screen();
+                       s.set_colors(7, 4);
+                       s.locate(13, 41);
+                       s.write_text(std::string(1000, ' '));
+                     },
                      1100,
                      {"\x1b[2J"}}}},
         RenderCase{"full_screen_is_drawn_without_erase",
@@ -350,6 +350,19 @@ INSTANTIATE_TEST_SUITE_P(
                       s.print_line("scrolls");
                     }}}},
         RenderCase{"forty_columns", {{every_byte()}}, {}, false, 50, 40},
+        // 67 columns: rows start off the word and block edges the renderer compares by.
+        RenderCase{"single_changes_off_the_comparison_edges",
+                   {{fill_screen_with('x')},
+                    {all_of({text_at(1, 4, "a"), text_at(1, 5, "b"), text_at(1, 64, "c"),
+                             text_at(1, 65, "d"), text_at(2, 1, "e"), text_at(4, 66, "f"),
+                             text_at(7, 67, "g")}),
+                     60,
+                     {"a", "b", "c", "d", "e", "f", "g"},
+                     {"x"}}},
+                   {},
+                   false,
+                   7,
+                   67},
         // Another byte of the same glyph in the same colours changes nothing on the terminal.
         RenderCase{"blank_bytes_are_not_sent_again",
                    {{text_at(2, 1, "a")}, {text_at(3, 1, std::string("\x00\xFF", 2)), 0}}},

@@ -35,6 +35,7 @@ constexpr std::size_t kFrameBytes = 1024;
 bool erased_alike(Cell cell) { return shows_as_blank(cell.character) && !cell.attribute.blink(); }
 
 // The bytes of a cell repeated across a word.
+static_assert(sizeof(Cell) == sizeof(std::uint16_t), "a cell is two bytes");
 std::uint64_t repeated(Cell cell) {
   std::uint16_t bytes;
   std::memcpy(&bytes, &cell, sizeof bytes);
