@@ -16,7 +16,7 @@ constexpr std::string_view kUsage =
     "takes the name of the file listed before it, and the first file takes the\n"
     "last name. The renames go through FILONE.TMP in the current directory and\n"
     "never replace a file. Without CONFIG-FILE the list is MERIVOL.CFG in the\n"
-    "current directory. A status screen is drawn on the terminal, /dev/tty.\n"
+    "current directory. A status screen is drawn on the controlling terminal.\n"
     "\n"
     "Configuration file:\n"
     "  Line 1 is not used (a title). Lines 2 to 11 are file names, as written.\n"
