@@ -184,6 +184,13 @@ Draw fill_screen_with(char c) {
   };
 }
 
+Draw cleared_in(int foreground, int background) {
+  return [=](ConsoleScreen& s) {
+    s.set_colors(static_cast<std::int16_t>(foreground), static_cast<std::int16_t>(background));
+    s.clear_screen();
+  };
+}
+
 Draw text_at(int row, int column, std::string text, int foreground = 7, int background = 0) {
   return [=](ConsoleScreen& s) {
     s.set_colors(static_cast<std::int16_t>(foreground), static_cast<std::int16_t>(background));
@@ -276,22 +283,11 @@ INSTANTIATE_TEST_SUITE_P(
     States, Renderer,
     ::testing::Values(
         RenderCase{"untouched_screen", {{kNothing}}},
-        RenderCase{"mostly_blank_screen_is_erased_first",
-                   {{all_of({[](ConsoleScreen& s) {
-                               s.set_colors(3, 1);
-                               s.clear_screen();
-                             },
-                             text_at(1, 22, "MERIVOL", 11, 1)}),
-                     60,
-                     {"\x1b[2J"}}}},
+        RenderCase{
+            "mostly_blank_screen_is_erased_first",
+            {{all_of({cleared_in(3, 1), text_at(1, 22, "MERIVOL", 11, 1)}), 60, {"\x1b[2J"}}}},
         RenderCase{"blanks_split_evenly_between_two_colours",
-                   {{[](ConsoleScreen& s) {
-                       s.set_colors(7, 1);
-                       s.clear_screen();
-                       s.set_colors(7, 4);
-                       s.locate(13, 41);
-                       s.write_text(std::string(1000, ' '));
-                     },
+                   {{all_of({cleared_in(7, 1), text_at(13, 41, std::string(1000, ' '), 7, 4)}),
                      1100,
                      {"\x1b[2J"}}}},
         RenderCase{"full_screen_is_drawn_without_erase",
@@ -302,29 +298,16 @@ INSTANTIATE_TEST_SUITE_P(
                     {kNothing, 0}}},
         RenderCase{"clear_after_a_full_screen",
                    {{fill_screen_with('x')},
-                    {all_of({[](ConsoleScreen& s) {
-                               s.set_colors(1, 4);
-                               s.clear_screen();
-                             },
-                             text_at(5, 5, "hi", 1, 4)}),
-                     40,
-                     {"\x1b[2J"}}}},
+                    {all_of({cleared_in(1, 4), text_at(5, 5, "hi", 1, 4)}), 40, {"\x1b[2J"}}}},
         RenderCase{"only_the_changed_colour_component_is_sent",
-                   {{all_of({[](ConsoleScreen& s) {
-                               s.set_colors(3, 0);
-                               s.clear_screen();
-                             },
-                             text_at(1, 1, "a", 3, 0)})},
+                   {{all_of({cleared_in(3, 0), text_at(1, 1, "a", 3, 0)})},
                     {text_at(1, 2, "b", 11, 0), 8, {"\x1b[96mb"}}}},
         RenderCase{"every_attribute", {{every_attribute()}}},
         RenderCase{
             "blink_on_and_off",
             {{all_of({text_at(3, 3, "blink", 20, 1), text_at(3, 9, "steady", 4, 1)}), {}, {"5"}},
              {text_at(3, 3, "still", 28, 1), {}, {}, {"\x1b[25"}}}},
-        RenderCase{"blinking_blank_screen", {{[](ConsoleScreen& s) {
-                     s.set_colors(18, 6);
-                     s.clear_screen();
-                   }}}},
+        RenderCase{"blinking_blank_screen", {{cleared_in(18, 6)}}},
         RenderCase{"every_glyph_in_utf8", {{every_byte()}}},
         RenderCase{"every_glyph_in_ascii", {{every_byte()}}, kAscii},
         RenderCase{"colour_off", {{every_attribute()}, {every_byte()}}, kNoColour},
