@@ -1,4 +1,5 @@
 #include "console/locale_charset.h"
+#include "console/locale_codeset-posix.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "console/break_stop.h"
 #include "console/console_screen.h"
-#include "files/error_code.h"
+#include "errors/error_code.h"
 
 namespace merivol {
 namespace {

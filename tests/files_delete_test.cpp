@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "files/error_code.h"
-#include "files/posix_file_services.h"
+#include "errors/error_code.h"
+#include "files/file_system_services.h"
 #include "support/failure_code.h"
 #include "support/temp_dir.h"
 
@@ -32,7 +32,7 @@ class DeleteTest : public ::testing::Test {
 
   testing::TempDir dir_;
   testing::WorkingDirectory cwd_;
-  PosixFileServices files_;
+  FileSystemServices files_;
 };
 
 struct DeleteFailureCase {

@@ -9,8 +9,8 @@
 #include <ostream>
 #include <string>
 
-#include "files/error_code.h"
-#include "files/posix_file_services.h"
+#include "errors/error_code.h"
+#include "files/file_system_services.h"
 #include "support/failure_code.h"
 #include "support/temp_dir.h"
 
@@ -57,7 +57,7 @@ class OpenTest : public ::testing::Test {
   testing::TempDir dir_;
   testing::WorkingDirectory cwd_;
   BoundSocket socket_{"socket"};
-  PosixFileServices files_;
+  FileSystemServices files_;
 };
 
 struct OpenFailureCase {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "files/error_code.h"
+#include "errors/error_code.h"
 
 namespace merivol {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/break_stop.h"
-#include "files/error_code.h"
+#include "errors/error_code.h"
 
 namespace merivol {
 namespace {

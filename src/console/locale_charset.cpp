@@ -1,10 +1,7 @@
 #include "console/locale_charset.h"
 
-#include <langinfo.h>
-
 #include <algorithm>
 #include <array>
-#include <clocale>
 
 namespace merivol {
 namespace {
@@ -42,19 +39,6 @@ bool locale_is_utf8(const LocaleVariables& variables,
   const std::size_t dot = before_modifier.find('.');
   if (dot != std::string_view::npos) return names_utf8(before_modifier.substr(dot + 1));
   return names_utf8(system_codeset());
-}
-
-std::string environment_codeset() {
-  // Only the character-type category is taken from the environment, and only for as long
-  // as it takes to read its character set: the rest of the program keeps the byte rules
-  // it had. (A statically linked C library answers nl_langinfo_l on a newlocale() object
-  // with the "C" character set, so the process locale is what has to be asked.)
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  const std::string previous = current != nullptr ? current : "C";
-  if (std::setlocale(LC_CTYPE, "") == nullptr) return ::nl_langinfo(CODESET);
-  std::string codeset = ::nl_langinfo(CODESET);
-  std::setlocale(LC_CTYPE, previous.c_str());
-  return codeset;
 }
 
 }  // namespace merivol

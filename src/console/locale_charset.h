@@ -19,13 +19,8 @@ struct LocaleVariables {
 // with a character set (language_territory.codeset@modifier) is UTF-8 exactly when that
 // set is spelled "UTF-8" or "utf8", in any case, whether the locale is installed or not.
 // Only a name without one ("en_US", "de_DE@euro") needs the system, which then answers the
-// character set of the locale the environment names (see environment_codeset).
+// character set of the locale the environment names (see locale_codeset-posix.h).
 bool locale_is_utf8(const LocaleVariables& variables,
                     const std::function<std::string()>& system_codeset);
-
-// The character set of the locale the environment names (LC_ALL, LC_CTYPE, LANG), that of
-// the "C" locale ("ANSI_X3.4-1968") when it names none or one that is not installed. Loads
-// the locale's data; the process's locale is the same afterwards.
-std::string environment_codeset();
 
 }  // namespace merivol

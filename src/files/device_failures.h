@@ -1,20 +1,19 @@
 #pragma once
 
-#include <signal.h>
-
 namespace merivol {
 
-// A failing device must never stop or hold up the run: a terminal or pipe that goes away
-// gives write errors, which are ignored, instead of killing the process with SIGPIPE.
+// A failing device must never stop, hold up or prompt the run: it reports its failure at
+// once, and the operation that met it raises its code. Each host sets this up in its own way
+// (device_failures-posix.cpp, device_failures-win32.cpp).
 class DeviceFailureHandling {
  public:
+  DeviceFailureHandling() = default;
+  DeviceFailureHandling(const DeviceFailureHandling&) = delete;
+  DeviceFailureHandling& operator=(const DeviceFailureHandling&) = delete;
+
   void begin();
   // Puts back the handling the process started with.
   void end();
-
- private:
-  struct sigaction previous_ {};
-  bool active_ = false;
 };
 
 }  // namespace merivol

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace merivol {
@@ -17,11 +16,5 @@ bool is_bad_open_name(std::string_view name);
 
 // The names rename_file refuses: too long, a wildcard or a NUL byte.
 bool is_bad_rename_name(std::string_view name);
-
-// A hidden file is one whose last path component begins with a dot.
-bool is_hidden_name(std::string_view name);
-
-// The directory that holds `name`: "." for a bare name, "/" for a name at the root.
-std::string parent_directory(std::string_view name);
 
 }  // namespace merivol

@@ -1,6 +1,6 @@
 #include "files/line_reading.h"
 
-#include "files/errno_mapping.h"
+#include "errors/error_code.h"
 
 namespace merivol {
 namespace {

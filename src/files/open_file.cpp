@@ -1,32 +1,28 @@
 #include "files/open_file.h"
 
-#include <errno.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <limits>
 
-#include "files/errno_mapping.h"
+#include "errors/error_code.h"
 #include "files/line_reading.h"
 
 namespace merivol {
 
-OpenFile::OpenFile(Kind kind, FileDescriptor fd) : kind_(kind), fd_(std::move(fd)) {}
+OpenFile::OpenFile(Kind kind, HostFile file) : kind_(kind), file_(std::move(file)) {}
 
-std::unique_ptr<OpenFile> OpenFile::for_probe(FileDescriptor fd) {
-  return std::unique_ptr<OpenFile>(new OpenFile(Kind::kProbe, std::move(fd)));
+std::unique_ptr<OpenFile> OpenFile::for_probe(HostFile file) {
+  return std::unique_ptr<OpenFile>(new OpenFile(Kind::kProbe, std::move(file)));
 }
 
-std::unique_ptr<OpenFile> OpenFile::for_input(FileDescriptor fd) {
-  std::unique_ptr<OpenFile> file(new OpenFile(Kind::kInput, std::move(fd)));
-  file->block_.emplace(file->fd_.get());
-  file->block_->fill();
-  return file;
+std::unique_ptr<OpenFile> OpenFile::for_input(HostFile file) {
+  std::unique_ptr<OpenFile> open(new OpenFile(Kind::kInput, std::move(file)));
+  open->block_.emplace(open->file_);
+  open->block_->fill();
+  return open;
 }
 
 std::unique_ptr<OpenFile> OpenFile::for_keyboard() {
-  return std::unique_ptr<OpenFile>(new OpenFile(Kind::kKeyboard, FileDescriptor()));
+  return std::unique_ptr<OpenFile>(new OpenFile(Kind::kKeyboard, HostFile()));
 }
 
 ReadBlock& OpenFile::input_block() {
@@ -49,23 +45,14 @@ std::string OpenFile::read_line() { return read_next_line(input_block()); }
 
 std::uint32_t OpenFile::length() const {
   if (kind_ == Kind::kKeyboard) return 0;
-  struct stat status {};
-  if (::fstat(fd_.get(), &status) != 0) {
-    const int error_number = errno;
-    raise(code_for_errno(error_number));
-  }
   // Sizes past 4 GiB do not fit the 32-bit length; they read as the largest length.
   constexpr auto kLargest = std::numeric_limits<std::uint32_t>::max();
-  return static_cast<std::uint32_t>(std::min<std::uintmax_t>(status.st_size, kLargest));
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(file_.size(), kLargest));
 }
 
 void OpenFile::close() {
   if (kind_ == Kind::kKeyboard) return;
-  // Linux releases the descriptor even when close reports EINTR, so that is no failure and
-  // the call is never repeated.
-  if (::close(fd_.release()) == 0) return;
-  const int error_number = errno;
-  if (error_number != EINTR) raise(code_for_errno(error_number));
+  file_.close();
 }
 
 }  // namespace merivol

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "files/file_descriptor.h"
+#include "files/host_file_system.h"
 #include "files/read_block.h"
 
 namespace merivol {
@@ -14,10 +14,13 @@ namespace merivol {
 // device, which has no handle.
 class OpenFile {
  public:
-  static std::unique_ptr<OpenFile> for_probe(FileDescriptor fd);
+  static std::unique_ptr<OpenFile> for_probe(HostFile file);
   // Fills the read block from offset 0; a read failure is raised.
-  static std::unique_ptr<OpenFile> for_input(FileDescriptor fd);
+  static std::unique_ptr<OpenFile> for_input(HostFile file);
   static std::unique_ptr<OpenFile> for_keyboard();
+  // The read block refers to the file it holds, so an open file stays where it was made.
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
 
   bool at_end();
   std::string read_line();
@@ -29,11 +32,11 @@ class OpenFile {
  private:
   enum class Kind { kProbe, kInput, kKeyboard };
 
-  OpenFile(Kind kind, FileDescriptor fd);
+  OpenFile(Kind kind, HostFile file);
   ReadBlock& input_block();
 
   Kind kind_;
-  FileDescriptor fd_;
+  HostFile file_;
   std::optional<ReadBlock> block_;
 };
 

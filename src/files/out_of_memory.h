@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "files/error_code.h"
+#include "errors/error_code.h"
 
 namespace merivol {
 

@@ -1,20 +1,9 @@
 #include "files/read_block.h"
 
-#include <errno.h>
-#include <unistd.h>
-
-#include "files/errno_mapping.h"
-#include "files/system_calls.h"
-
 namespace merivol {
 
 void ReadBlock::fill() {
-  const ssize_t got = retry_on_interrupt([&] { return ::read(fd_, buffer_.data(), kSize); });
-  if (got < 0) {
-    const int error_number = errno;
-    raise(code_for_errno(error_number));
-  }
-  count_ = static_cast<std::size_t>(got);
+  count_ = file_.read(buffer_);
   next_ = 0;
 }
 

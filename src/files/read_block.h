@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "files/host_file_system.h"
+
 namespace merivol {
 
 // The window of up to 128 bytes through which an input file is read. The file is read in
@@ -12,8 +14,8 @@ class ReadBlock {
  public:
   static constexpr std::size_t kSize = 128;
 
-  // Reads from `fd`, which stays owned by the caller. Nothing is read yet.
-  explicit ReadBlock(int fd) : fd_(fd) {}
+  // Reads from `file`, which stays owned by the caller. Nothing is read yet.
+  explicit ReadBlock(HostFile& file) : file_(file) {}
 
   // Reads the next block. A read failure is raised with its code.
   void fill();
@@ -24,7 +26,7 @@ class ReadBlock {
   void consume() { ++next_; }
 
  private:
-  int fd_;
+  HostFile& file_;
   std::array<char, kSize> buffer_{};
   std::size_t count_ = 0;  // valid bytes in buffer_
   std::size_t next_ = 0;   // index of the next unread byte

@@ -1,13 +1,12 @@
-#include <unistd.h>
-
-#include "app/command_tail.h"
 #include "app/run_sequence.h"
 #include "app/status_screen.h"
 #include "console/break_stop.h"
 #include "console/console.h"
 #include "files/device_failures.h"
-#include "files/posix_file_services.h"
+#include "files/file_system_services.h"
+#include "process/command_line.h"
 #include "process/process_end.h"
+#include "process/standard_output.h"
 #include "process/start_checks.h"
 #include "process/termination.h"
 #include "process/usage.h"
@@ -17,7 +16,7 @@ int main(int argc, char** argv) {
   if (answer_help_or_version(argc, argv)) return 0;
 
   if (const auto refusal = start_refusal_on_this_host()) {
-    [[maybe_unused]] const auto written = write(STDOUT_FILENO, refusal->data(), refusal->size());
+    write_standard_output(*refusal);
     return 0;
   }
 
@@ -27,12 +26,12 @@ int main(int argc, char** argv) {
   break_on_termination_signal(console.screen());
   DeviceFailureHandling device_failures;
   device_failures.begin();
-  PosixFileServices files;
+  FileSystemServices files;
   ProcessEnd end{console, files, device_failures};
 
   StatusScreen status_screen{console.screen(), console};
   try {
-    run_sequence(command_tail_from_arguments(argc, argv), files, status_screen);
+    run_sequence(host_command_tail(argc, argv), files, status_screen);
   } catch (const BreakStop&) {
     end.end_program();
   } catch (const RunTimeError& error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -7,19 +8,20 @@ namespace merivol {
 
 // What the process learns about its host before it takes over the console.
 struct HostFacts {
-  std::string_view kernel_release;  // as uname reports it, "6.1.0-13-amd64"
-  bool memory_reserved;             // the memory a run needs could be had
-  bool processor_supported;         // the processor has what this build was compiled for
+  bool system_supported;     // the system offers what the program relies on
+  bool memory_reserved;      // the memory a run needs could be had
+  bool processor_supported;  // the processor has what this build was compiled for
 };
 
-// The oldest kernel with the rename that refuses to replace an existing name.
-inline constexpr int kMinimumKernelMajor = 3;
-inline constexpr int kMinimumKernelMinor = 15;
+// The longest line of a configuration file and a 25 x 80 screen of character and colour
+// bytes: what a run needs beyond the program itself.
+inline constexpr std::size_t kRunMemory = 32750 + 25 * 80 * 2;
 
 // The refusal text of the first check that fails, in the order system, memory, processor.
 std::optional<std::string_view> start_refusal(const HostFacts& facts);
 
-// Runs the checks on this host: the text to refuse with, or nothing.
+// Runs the checks on this host (start_checks-posix.cpp, start_checks-win32.cpp): the text
+// to refuse with, or nothing.
 std::optional<std::string_view> start_refusal_on_this_host();
 
 }  // namespace merivol

@@ -1,9 +1,6 @@
 #include "process/usage.h"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include "console/terminal.h"
+#include "process/standard_output.h"
 
 namespace merivol {
 namespace {
@@ -50,9 +47,7 @@ bool answer_help_or_version(int argc, const char* const* argv) {
   if (argc != 2) return false;
   const std::string_view text = text_for(argv[1]);
   if (text.empty()) return false;
-  // A reader that has gone away must not turn the exit status into a signal.
-  ::signal(SIGPIPE, SIG_IGN);
-  write_all(STDOUT_FILENO, text);
+  write_standard_output(text);
   return true;
 }
 

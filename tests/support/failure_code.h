@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/error_code.h"
+#include "errors/error_code.h"
 
 namespace merivol::testing {
 

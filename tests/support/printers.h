@@ -5,7 +5,7 @@
 
 #include "app/run_outcome.h"
 #include "app/run_time_error.h"
-#include "files/error_code.h"
+#include "errors/error_code.h"
 
 namespace merivol {
 

@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <optional>
 
-#include "console/break_key.h"
+#include "console/break_key-posix.h"
 #include "console/display_options.h"
 #include "console/locale_charset.h"
+#include "console/locale_codeset-posix.h"
 #include "console/plain_text.h"
-#include "console/terminal.h"
+#include "console/terminal-posix.h"
 #include "console/terminal_renderer.h"
 
 namespace merivol {

@@ -36,4 +36,6 @@ struct OperationFailure {
   ErrorCode code;
 };
 
+[[noreturn]] inline void raise(ErrorCode code) { throw OperationFailure{code}; }
+
 }  // namespace merivol

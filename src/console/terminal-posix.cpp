@@ -1,4 +1,4 @@
-#include "console/terminal.h"
+#include "console/terminal-posix.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>

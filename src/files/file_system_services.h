@@ -3,20 +3,21 @@
 #include <map>
 #include <memory>
 
-#include "files/error_code.h"
 #include "files/file_services.h"
 
 namespace merivol {
 
 class OpenFile;
 
-// The file services on a POSIX system. Names are host paths, used as given.
-class PosixFileServices final : public FileServices {
+// The file services over the host's file system (files/host_file_system.h): the table of
+// open file numbers, the name checks, the device names and the read block are the same on
+// every host. Names are passed on as given.
+class FileSystemServices final : public FileServices {
  public:
-  PosixFileServices();
-  ~PosixFileServices() override;
-  PosixFileServices(const PosixFileServices&) = delete;
-  PosixFileServices& operator=(const PosixFileServices&) = delete;
+  FileSystemServices();
+  ~FileSystemServices() override;
+  FileSystemServices(const FileSystemServices&) = delete;
+  FileSystemServices& operator=(const FileSystemServices&) = delete;
 
   void open_probe(std::string_view name, FileNumber number) override;
   void open_input(std::string_view name, FileNumber number) override;

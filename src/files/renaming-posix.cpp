@@ -1,4 +1,4 @@
-#include "files/renaming.h"
+#include "files/host_file_system.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "files/errno_mapping.h"
-#include "files/system_calls.h"
+#include <string>
+
+#include "files/errno_codes-posix.h"
+#include "files/retry-posix.h"
 
 namespace merivol {
 namespace {
@@ -45,7 +47,9 @@ void move_by_link(const std::string& existing, const std::string& new_name) {
 
 }  // namespace
 
-void rename_without_replacing(const std::string& existing, const std::string& new_name) {
+void rename_without_replacing(std::string_view existing_name, std::string_view new_name_view) {
+  const std::string existing(existing_name);
+  const std::string new_name(new_name_view);
   if (::renameat2(AT_FDCWD, existing.c_str(), AT_FDCWD, new_name.c_str(), RENAME_NOREPLACE) == 0) {
     return;
   }

@@ -1,12 +1,12 @@
-#include "files/errno_mapping.h"
+#include "files/errno_codes-posix.h"
 
 #include <errno.h>
 #include <sys/stat.h>
 
 #include <string>
 
-#include "files/file_names.h"
-#include "files/system_calls.h"
+#include "files/path_names-posix.h"
+#include "files/retry-posix.h"
 
 namespace merivol {
 namespace {

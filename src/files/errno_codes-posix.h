@@ -2,8 +2,9 @@
 
 #include <string_view>
 
-#include "files/error_code.h"
+#include "errors/error_code.h"
 
+// The one table from errno values to error codes, and the rules that refine it for a name.
 namespace merivol {
 
 // The code for a failure the system reported with `error_number`. ENOENT gives "file not
@@ -16,7 +17,5 @@ ErrorCode code_for_name_failure(int error_number, std::string_view name);
 
 // A rename reports a general refusal as "new name in use".
 ErrorCode as_rename_failure(ErrorCode code);
-
-[[noreturn]] inline void raise(ErrorCode code) { throw OperationFailure{code}; }
 
 }  // namespace merivol

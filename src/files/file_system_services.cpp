@@ -1,0 +1,88 @@
+#include "files/file_system_services.h"
+
+#include "files/device_names.h"
+#include "files/file_names.h"
+#include "files/host_file_system.h"
+#include "files/open_file.h"
+#include "files/out_of_memory.h"
+
+namespace merivol {
+
+FileSystemServices::FileSystemServices() = default;
+FileSystemServices::~FileSystemServices() = default;
+
+void FileSystemServices::check_open_request(std::string_view name, FileNumber number) const {
+  if (is_bad_open_name(name)) raise(ErrorCode::kBadFileName);
+  if (open_files_.contains(number)) raise(ErrorCode::kFileNumberAlreadyOpen);
+}
+
+OpenFile& FileSystemServices::open_file(FileNumber number) {
+  const auto found = open_files_.find(number);
+  if (found == open_files_.end()) raise(ErrorCode::kFileNumberNotOpen);
+  return *found->second;
+}
+
+void FileSystemServices::open_probe(std::string_view name, FileNumber number) {
+  out_of_memory_as_failure([&] {
+    check_open_request(name, number);
+    open_files_.emplace(number, OpenFile::for_probe(open_for_probe(name)));
+  });
+}
+
+void FileSystemServices::open_input(std::string_view name, FileNumber number) {
+  out_of_memory_as_failure([&] {
+    check_open_request(name, number);
+    if (const std::optional<DeviceKind> device = device_named(name)) {
+      if (*device != DeviceKind::kKeyboard) raise(ErrorCode::kWrongDeviceUse);
+      open_files_.emplace(number, OpenFile::for_keyboard());
+      return;
+    }
+    open_files_.emplace(number, OpenFile::for_input(open_for_input(name)));
+  });
+}
+
+bool FileSystemServices::at_end(FileNumber number) { return open_file(number).at_end(); }
+
+std::string FileSystemServices::read_line(FileNumber number) {
+  return out_of_memory_as_failure([&] { return open_file(number).read_line(); });
+}
+
+std::uint32_t FileSystemServices::file_length(FileNumber number) {
+  return open_file(number).length();
+}
+
+void FileSystemServices::close_file(FileNumber number) {
+  const auto found = open_files_.find(number);
+  if (found == open_files_.end()) return;
+  const std::unique_ptr<OpenFile> file = std::move(found->second);
+  open_files_.erase(found);
+  file->close();
+}
+
+void FileSystemServices::delete_file(std::string_view name) {
+  out_of_memory_as_failure([&] {
+    if (holds_nul(name)) raise(ErrorCode::kBadFileName);
+    delete_host_file(name);
+  });
+}
+
+void FileSystemServices::rename_file(std::string_view existing_name, std::string_view new_name) {
+  out_of_memory_as_failure([&] {
+    if (is_bad_rename_name(new_name)) raise(ErrorCode::kBadFileName);
+    if (is_bad_rename_name(existing_name)) raise(ErrorCode::kBadFileName);
+    rename_without_replacing(existing_name, new_name);
+  });
+}
+
+void FileSystemServices::close_all() noexcept {
+  for (auto& [number, file] : open_files_) {
+    try {
+      file->close();
+    } catch (...) {
+      // The process is ending; a failed close changes nothing for it.
+    }
+  }
+  open_files_.clear();
+}
+
+}  // namespace merivol

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <span>
+#include <string_view>
+
+// The host's file system as the file services reach it. Each host has its own implementation
+// beside this header (host_file_system-posix.cpp, host_file_system-win32.cpp), and maps its
+// own failure numbers to error codes, in one table, right where a call fails. Every call does
+// its whole work or throws OperationFailure. Names are byte strings, used as given.
+namespace merivol {
+
+// One open file of the host, closed when the object goes.
+class HostFile {
+ public:
+  using Handle = std::intptr_t;  // a descriptor or a handle, whichever the host uses
+  static constexpr Handle kNoHandle = -1;
+
+  HostFile() = default;
+  // Takes over an open handle of the host.
+  explicit HostFile(Handle handle) : handle_(handle) {}
+  // Closes the file, ignoring a failure: only close() reports one.
+  ~HostFile();
+  HostFile(HostFile&& other) noexcept : handle_(other.handle_) { other.handle_ = kNoHandle; }
+  HostFile& operator=(HostFile&& other) noexcept {
+    std::swap(handle_, other.handle_);
+    return *this;
+  }
+  HostFile(const HostFile&) = delete;
+  HostFile& operator=(const HostFile&) = delete;
+
+  // Reads up to buffer.size() bytes from the current position; 0 at the end of the data.
+  std::size_t read(std::span<char> buffer);
+  // The size of the file as the file system reports it; the position does not move.
+  std::uint64_t size() const;
+  // Closes the file. A failure is raised, and the file is closed all the same.
+  void close();
+
+  Handle handle() const { return handle_; }
+
+ private:
+  Handle handle_ = kNoHandle;
+};
+
+// Opens an existing regular file for reading and writing, writing only or reading only,
+// whichever the file system grants first; creates a missing one empty, with no attributes
+// (not read-only, hidden or system). Reads and writes nothing.
+HostFile open_for_probe(std::string_view name);
+
+// Opens an existing regular file for reading only. Never waits on a pipe or a device: those
+// are refused, and so is a directory.
+HostFile open_for_input(std::string_view name);
+
+// Deletes the file `name`, looked up among the entries that are not hidden, not system files
+// and not directories; a read-only file is refused as access denied.
+void delete_host_file(std::string_view name);
+
+// Gives the file `existing` the name `new_name`, never replacing a file that has that name.
+// Either the rename is complete on return or nothing changed. An existing name that names
+// nothing (hidden files and directories are found too) fails as "file not found", whatever
+// else is wrong.
+void rename_without_replacing(std::string_view existing, std::string_view new_name);
+
+}  // namespace merivol

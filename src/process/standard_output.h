@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace merivol {
+
+// Writes `text` to the process's standard output, whatever it is (a terminal, a file, a
+// pipe). A failure is dropped, and a reader that has gone away does not end the process:
+// the exit status stays 0. One implementation per host (standard_output-posix.cpp, -win32).
+void write_standard_output(std::string_view text);
+
+}  // namespace merivol
