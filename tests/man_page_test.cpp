@@ -10,6 +10,7 @@
 
 #include "app/program_counters.h"
 #include "process/usage.h"
+#include "support/file_set.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -181,6 +182,140 @@ TEST(ManPage, ScreenPictureIsWhatTheProgramShows) {
     EXPECT_EQ(banner[row], expected) << "row " << row + 1;
   }
 }
+
+// ---------------------------------------------------------------------------------------
+// RECOVERY and EXAMPLES: the `move` function and the two command lines that undo and finish
+// the failed run of EXAMPLES, taken from the page as man prints it and run by a real shell
+// on the names a real failed run left.
+
+struct RecoveryCommands {
+  std::string move_function;  // "move() {" to its closing "}"
+  std::vector<std::string> command_lines;  // the "$ move ..." lines, in the page's order
+};
+
+std::string without_indent(const std::string& line, std::size_t indent) {
+  return line.size() > indent ? line.substr(indent) : "";
+}
+
+RecoveryCommands recovery_commands() {
+  RecoveryCommands commands;
+  const std::vector<std::string> page = lines_of(rendered_as_text());
+  for (std::size_t i = 0; i < page.size(); ++i) {
+    const std::size_t indent = page[i].find_first_not_of(' ');
+    if (indent == std::string::npos) continue;
+    const std::string text = page[i].substr(indent);
+    if (text == "move() {" && commands.move_function.empty()) {
+      for (std::size_t j = i; j < page.size(); ++j) {
+        commands.move_function += without_indent(page[j], indent) + "\n";
+        if (page[j] == std::string(indent, ' ') + "}") break;
+      }
+    } else if (text.starts_with("$ move ")) {
+      commands.command_lines.push_back(text.substr(2));
+    }
+  }
+  return commands;
+}
+
+// EXAMPLES: the list A, B, C with C missing; the run stops at step 3 with
+// "Error 53 at pgm-ctr: 1766", leaving the old A under FILONE.TMP, the old B under A, B free.
+const FileSet kAfterTheFailedRun = {
+    {"FILONE.TMP", "a"}, {"A", "b"}, {"MERIVOL.CFG", "list\r\nA\r\nB\r\nC\r\n"}};
+
+enum class CommandLine { kUndo, kFinish };
+
+struct RecoveryCase {
+  std::string name;
+  CommandLine command_line;
+  FileSet meanwhile;             // files written after the failed run, before the commands
+  bool dangling_link_b = false;  // B made a symbolic link to nothing after the failed run
+  bool succeeds;                 // the shell's status is 0
+  FileSet expected;              // the regular files afterwards
+};
+
+void PrintTo(const RecoveryCase& c, std::ostream* out) { *out << c.name; }
+
+FileSet with(FileSet files, const FileSet& changes) {
+  for (const auto& [name, contents] : changes) files[name] = contents;
+  return files;
+}
+
+std::vector<RecoveryCase> recovery_cases() {
+  const FileSet back_as_before = {{"A", "a"}, {"B", "b"}, {"MERIVOL.CFG", "list\r\nA\r\nB\r\nC\r\n"}};
+  const FileSet rotated = {
+      {"A", "b"}, {"B", "c"}, {"C", "a"}, {"MERIVOL.CFG", "list\r\nA\r\nB\r\nC\r\n"}};
+  return {
+      {"undo_puts_the_names_back", CommandLine::kUndo, {}, false, true, back_as_before},
+      {"undo_stops_when_B_was_taken_meanwhile",
+       CommandLine::kUndo,
+       {{"B", "new"}},
+       false,
+       false,
+       with(kAfterTheFailedRun, {{"B", "new"}})},
+      {"undo_stops_at_a_dangling_link_named_B",
+       CommandLine::kUndo,
+       {},
+       true,
+       false,
+       kAfterTheFailedRun},
+      {"finish_rotates_once_C_is_back", CommandLine::kFinish, {{"C", "c"}}, false, true, rotated},
+      {"finish_stops_while_C_is_missing",
+       CommandLine::kFinish,
+       {},
+       false,
+       false,
+       kAfterTheFailedRun},
+  };
+}
+
+class ManPageRecovery : public ::testing::TestWithParam<RecoveryCase> {};
+
+TEST_P(ManPageRecovery, CommandsAsPrintedDoWhatThePageSays) {
+  const auto groff = installed("groff");
+  const auto shell = installed("sh");
+  if (!groff || !shell) GTEST_SKIP() << "groff or sh is not installed";
+  const RecoveryCase& c = GetParam();
+  const RecoveryCommands commands = recovery_commands();
+  ASSERT_FALSE(commands.move_function.empty()) << "no move() function in RECOVERY";
+  ASSERT_EQ(commands.command_lines.size(), 2u) << "EXAMPLES: one line to undo, one to finish";
+
+  TempDir dir;
+  dir.write("MERIVOL.CFG", "list\r\nA\r\nB\r\nC\r\n");
+  dir.write("A", "a");
+  dir.write("B", "b");
+  ChildCommand merivol;
+  merivol.program = MERIVOL_BINARY;
+  merivol.working_directory = dir.path();
+  const ProgramRun failed = run_without_terminal(merivol);
+  ASSERT_NE(failed.standard_error.find("Error 53 at pgm-ctr: 1766"), std::string::npos)
+      << failed.standard_error;
+  ASSERT_EQ(files_in(dir), kAfterTheFailedRun);
+  for (const auto& [name, contents] : c.meanwhile) dir.write(name, contents);
+  if (c.dangling_link_b) std::filesystem::create_symlink("nowhere", dir / "B");
+
+  const std::string& line = commands.command_lines[c.command_line == CommandLine::kUndo ? 0 : 1];
+  ChildCommand shell_command;
+  shell_command.program = *shell;
+  shell_command.arguments = {"-c", commands.move_function + line + "\n"};
+  shell_command.working_directory = dir.path();
+  const ProgramRun recovery = run_without_terminal(shell_command);
+
+  ASSERT_TRUE(recovery.exit.exited) << describe(recovery.exit);
+  EXPECT_EQ(recovery.exit.code == 0, c.succeeds)
+      << line << "\n" << describe(recovery.exit) << "\n" << recovery.standard_error;
+  EXPECT_EQ(files_in(dir), c.expected) << line;
+  if (c.dangling_link_b) {
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "B"));
+  }
+  if (!c.succeeds) {
+    EXPECT_NE(recovery.standard_error, "") << "a refusal says why";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FailedRunOfTheExamples, ManPageRecovery,
+                         ::testing::ValuesIn(recovery_cases()),
+                         [](const ::testing::TestParamInfo<RecoveryCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace merivol::testing
