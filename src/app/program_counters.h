@@ -55,4 +55,9 @@ static_assert(rename_step(2, 1) == 1626 && rename_step(2, 2) == 1646 && rename_s
 static_assert(rename_step(10, 1) == 2986 && rename_step(10, 10) == 3166);
 static_assert(rename_step(10, 11) == 3185);
 
+// Making the renames of the chain durable: one site for every list length, after the last
+// rename of the longest chain and before the outcome is filled in.
+inline constexpr ProgramCounter kMakeRenamesDurable = 3200;
+static_assert(kMakeRenamesDurable > rename_step(10, 11));
+
 }  // namespace merivol::call_site

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,10 @@ class FileServices {
   virtual void delete_file(std::string_view name) = 0;
   // Gives a file a new name, never replacing an existing one.
   virtual void rename_file(std::string_view existing_name, std::string_view new_name) = 0;
+  // Writes the directories that hold `names` to the disk, each distinct one once, so that
+  // renames that gave or took those names survive a power loss. The renames stay done
+  // whatever this raises.
+  virtual void make_renames_durable(std::span<const std::string_view> names) = 0;
   // Closes every open number, ignoring failures: the last thing the process does with files.
   virtual void close_all() noexcept = 0;
 };

@@ -74,6 +74,10 @@ void FileSystemServices::rename_file(std::string_view existing_name, std::string
   });
 }
 
+void FileSystemServices::make_renames_durable(std::span<const std::string_view> names) {
+  out_of_memory_as_failure([&] { flush_directories_of(names); });
+}
+
 void FileSystemServices::close_all() noexcept {
   for (auto& [number, file] : open_files_) {
     try {

@@ -27,6 +27,7 @@ class FileSystemServices final : public FileServices {
   void close_file(FileNumber number) override;
   void delete_file(std::string_view name) override;
   void rename_file(std::string_view existing_name, std::string_view new_name) override;
+  void make_renames_durable(std::span<const std::string_view> names) override;
   void close_all() noexcept override;
 
  private:

@@ -63,4 +63,10 @@ void delete_host_file(std::string_view name);
 // else is wrong.
 void rename_without_replacing(std::string_view existing, std::string_view new_name);
 
+// Flushes every distinct directory that holds one of `names` to the disk, each once, so that
+// the renames that gave or took those names are kept through a power loss. A directory the
+// process may not read, or a file system that cannot flush a directory, is passed over:
+// nothing more can be done there. A host whose renames are written through flushes nothing.
+void flush_directories_of(std::span<const std::string_view> names);
+
 }  // namespace merivol

@@ -77,13 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Tails, OddCommandTail, ::testing::ValuesIn(kOddTails),
                          [](const auto& info) { return std::string(info.param.what); });
 
 // The files of the directory and of its subdirectory: a listed name may lead into it.
-std::multiset<std::string> everything(const RotationSet& files) {
-  std::multiset<std::string> contents = contents_of(files.now());
-  for (const auto& entry : std::filesystem::directory_iterator(files.dir() / "sub")) {
-    contents.insert(read_file(entry.path()));
-  }
-  return contents;
-}
+std::multiset<std::string> everything(const RotationSet& files) { return contents_of(files.now()); }
 
 struct OddList {
   const char* what;

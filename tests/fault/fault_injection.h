@@ -31,20 +31,32 @@ namespace merivol::testing {
 inline constexpr std::string_view kTemporaryFile = "FILONE.TMP";
 inline constexpr std::string_view kConfigFile = "MERIVOL.CFG";
 
-// N listed files with distinct contents in a fresh directory, listed by MERIVOL.CFG there.
+// Listed files with distinct contents in a fresh directory in `parent`, listed by MERIVOL.CFG
+// there. Names are relative to that directory and may lie in subdirectories of it.
 class RotationSet {
  public:
-  explicit RotationSet(int n) {
+  explicit RotationSet(int n) : RotationSet(slot_names(n)) {}
+  explicit RotationSet(std::vector<std::string> names,
+                       const std::filesystem::path& parent = std::filesystem::temp_directory_path())
+      : dir_(parent), names_(std::move(names)) {
     std::string config = "files under test\r\n";
-    for (int k = 1; k <= n; ++k) {
-      names_.push_back("slot " + std::to_string(k) + ".txt");
+    for (std::size_t k = 1; k <= names_.size(); ++k) {
+      const std::string& name = names_[k - 1];
       // Lengths differ too, so no two contents can be mistaken for each other.
-      contents_.push_back("contents first named " + names_.back() + std::string(k, '#') + "\n");
-      dir_.write(names_.back(), contents_.back());
-      config += names_.back() + "\r\n";
+      contents_.push_back("contents first named " + name + std::string(k, '#') + "\n");
+      std::filesystem::create_directories((dir_ / name).parent_path());
+      dir_.write(name, contents_.back());
+      config += name + "\r\n";
     }
     dir_.write(kConfigFile, config);
     config_ = config;
+  }
+
+  // "slot 1.txt" to "slot N.txt".
+  static std::vector<std::string> slot_names(int n) {
+    std::vector<std::string> names;
+    for (int k = 1; k <= n; ++k) names.push_back("slot " + std::to_string(k) + ".txt");
+    return names;
   }
 
   int size() const { return static_cast<int>(names_.size()); }
@@ -72,7 +84,7 @@ class RotationSet {
   }
   FileSet untouched() const { return after_steps(0); }
   FileSet rotated() const { return after_steps(size() + 1); }
-  FileSet now() const { return files_in(dir_); }
+  FileSet now() const { return files_under(dir_.path()); }
 
  private:
   TempDir dir_;

@@ -14,6 +14,16 @@ FileSet files_in(const TempDir& dir) {
   return files;
 }
 
+FileSet files_under(const std::filesystem::path& root) {
+  FileSet files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) {
+      files[entry.path().lexically_relative(root).string()] = read_file(entry.path());
+    }
+  }
+  return files;
+}
+
 FileSet make_files(const TempDir& dir, const std::vector<std::string>& names) {
   FileSet files;
   for (const auto& name : names) {

@@ -14,6 +14,9 @@ using FileSet = std::map<std::string, std::string>;
 // Every regular file directly in `dir`, with its contents.
 FileSet files_in(const TempDir& dir);
 
+// Every regular file anywhere under `root`, named by its path from there ("sub/a.txt").
+FileSet files_under(const std::filesystem::path& root);
+
 // Creates one file per name, each holding "<name> contents" so that every file is told apart.
 FileSet make_files(const TempDir& dir, const std::vector<std::string>& names);
 
