@@ -50,13 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"term_empty", true, "", std::nullopt, kUtf8Locale, false, true, kUtf8},
         OptionsCase{"term_dumb", true, "dumb", std::nullopt, kUtf8Locale, false, true, kUtf8},
         OptionsCase{"no_terminal", false, "xterm", std::nullopt, kUtf8Locale, false, true, kUtf8},
-        OptionsCase{"no_color_empty_keeps_colour", true, "xterm", "", kUtf8Locale, true, true,
-                    kUtf8},
+        OptionsCase{"empty_no_color_ignored", true, "xterm", "", kUtf8Locale, true, true, kUtf8},
         OptionsCase{"no_color_set", true, "xterm", "1", kUtf8Locale, true, false, kUtf8},
         OptionsCase{"no_color_and_ascii", true, "xterm-256color", "yes", kAsciiLocale, true, false,
                     kAscii},
-        OptionsCase{"plain_mode_still_picks_glyphs", false, std::nullopt, std::nullopt,
-                    kAsciiLocale, false, true, kAscii}),
+        OptionsCase{"plain_text_picks_glyphs", false, std::nullopt, std::nullopt, kAsciiLocale,
+                    false, true, kAscii}),
     [](const ::testing::TestParamInfo<OptionsCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -35,9 +35,11 @@ struct LastRowCase {
   int last_row;
 };
 
+void PrintTo(const LastRowCase& c, std::ostream* out) { *out << c.name; }
+
 class LastRow : public ::testing::TestWithParam<LastRowCase> {};
 
-TEST_P(LastRow, ReachesTheCursorAndEveryDrawnRowBelowIt) {
+TEST_P(LastRow, ReachesTheCursorAndEveryDrawnRow) {
   const auto& c = GetParam();
   ConsoleScreen screen(10, 20);
   draw(screen, c.rows, c.cursor);

@@ -123,12 +123,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {{4, 55, "1234567", 0x07}, {4, 62, " "}},
                    {5},
                    {5, 1}},
-        ScreenCase{"fit_check_moves_a_short_text_to_the_next_row",
+        ScreenCase{"fit_check_moves_short_text_down",
                    {locate(4, 75), print_line(digits(10))},
                    {{5, 1, digits(10)}},
                    {4, 6},
                    {6, 1}},
-        ScreenCase{"text_longer_than_a_row_is_not_moved",
+        ScreenCase{"text_longer_than_a_row_stays",
                    {locate(4, 75), print_line(digits(81))},
                    {{4, 75, digits(6)}, {5, 1, digits(81).substr(6)}, {5, 76, " "}},
                    {3, 6},
@@ -138,43 +138,43 @@ INSTANTIATE_TEST_SUITE_P(
                    {{1, 1, digits(80)}, {2, 1, digits(100).substr(80)}, {2, 21, " "}},
                    {3},
                    {3, 1}},
-        ScreenCase{"exact_row_leaves_the_next_row_untouched",
+        ScreenCase{"exact_row_leaves_next_row_alone",
                    {locate(5, 1), print_line(digits(80))},
                    {{5, 1, digits(80)}},
                    {4, 6, 7},
                    {7, 1}},
-        ScreenCase{"short_text_on_the_bottom_row_scrolls_once",
+        ScreenCase{"short_text_at_bottom_scrolls_once",
                    marked_then({locate(25, 1), print_line("abc")}),
                    {{1, 1, "   "}, {23, 1, "mark", 0x07}, {24, 1, "abc", 0x1E}},
                    {25},
                    {25, 1},
                    false,
                    0x1E},
-        ScreenCase{"exact_fit_on_the_bottom_row_scrolls_twice",
+        ScreenCase{"exact_fit_at_bottom_scrolls_twice",
                    marked_then({locate(25, 1), print_line(digits(80))}),
                    {{22, 1, "mark"}, {23, 1, digits(80), 0x1E}},
                    {24, 25},
                    {25, 1},
                    false,
                    0x1E},
-        ScreenCase{"filling_the_bottom_right_cell_defers_the_scroll",
+        ScreenCase{"last_cell_defers_the_scroll",
                    marked_then({locate(25, 71), write_text(digits(10))}),
                    {{1, 1, "top"}, {24, 1, "mark"}, {25, 71, digits(10)}},
                    {},
                    {25, 1},
                    true},
-        ScreenCase{"next_write_makes_the_deferred_scroll_first",
+        ScreenCase{"next_write_scrolls_first",
                    marked_then({locate(25, 71), write_text(digits(10)), write_text("x")}),
                    {{1, 1, "   "}, {23, 1, "mark"}, {24, 71, digits(10)}, {25, 1, "x "}},
                    {},
                    {25, 2}},
-        ScreenCase{"empty_write_keeps_the_deferred_scroll",
+        ScreenCase{"empty_write_keeps_deferred_scroll",
                    marked_then({locate(25, 71), write_text(digits(10)), write_text("")}),
                    {{24, 1, "mark"}, {25, 71, digits(10)}},
                    {},
                    {25, 1},
                    true},
-        ScreenCase{"end_line_after_the_deferred_wrap_scrolls_twice",
+        ScreenCase{"end_line_after_wrap_scrolls_twice",
                    marked_then({locate(25, 71), write_text(digits(10)), end_line()}),
                    {{22, 1, "mark"}, {23, 71, digits(10)}},
                    {24, 25},
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {1, 1},
                    false,
                    0x1E},
-        ScreenCase{"write_text_wraps_without_ending_the_line",
+        ScreenCase{"write_text_wraps_without_end_line",
                    {locate(3, 79), write_text("abc")},
                    {{3, 79, "ab"}, {4, 1, "c "}},
                    {},
@@ -207,11 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{1, 1, std::string("\x00\x1A\x7F\xFF", 4)}},
                    {},
                    {1, 5}},
-        ScreenCase{"empty_print_line_only_ends_the_line",
-                   {locate(3, 10), print_line("")},
-                   {},
-                   {3},
-                   {4, 1}}),
+        ScreenCase{
+            "empty_print_line_only_ends_it", {locate(3, 10), print_line("")}, {}, {3}, {4, 1}}),
     [](const ::testing::TestParamInfo<ScreenCase>& info) { return info.param.name; });
 
 // One set_colors call and the attribute after it; `refused` calls must raise code 5.
@@ -231,7 +228,7 @@ void PrintTo(const ColorCase& c, std::ostream* out) { *out << c.name; }
 
 class SetColors : public ::testing::TestWithParam<ColorCase> {};
 
-TEST_P(SetColors, ChangeTheAttribute) {
+TEST_P(SetColors, SetTheAttribute) {
   ConsoleScreen screen(25, 80);
   ASSERT_EQ(screen.attribute().value, 0x07);
   int step_number = 0;
@@ -275,6 +272,18 @@ struct LocateCase {
   bool valid;
 };
 
+void PrintTo(const LocateCase& c, std::ostream* out) {
+  *out << "row " << c.row << ", column " << c.column;
+}
+
+// Row25_Column80; a minus sign is spelt out: Row5_ColumnMinus32768.
+std::string locate_name(const ::testing::TestParamInfo<LocateCase>& info) {
+  const auto number = [](int n) {
+    return n < 0 ? "Minus" + std::to_string(-n) : std::to_string(n);
+  };
+  return "Row" + number(info.param.row) + "_Column" + number(info.param.column);
+}
+
 class Locate : public ::testing::TestWithParam<LocateCase> {};
 
 TEST_P(Locate, AcceptsOnlyPositionsOnTheScreen) {
@@ -303,7 +312,8 @@ INSTANTIATE_TEST_SUITE_P(Model, Locate,
                          ::testing::Values(LocateCase{25, 80, true}, LocateCase{1, 1, true},
                                            LocateCase{0, 1, false}, LocateCase{26, 1, false},
                                            LocateCase{1, 0, false}, LocateCase{1, 81, false},
-                                           LocateCase{-1, 5, false}, LocateCase{5, -32768, false}));
+                                           LocateCase{-1, 5, false}, LocateCase{5, -32768, false}),
+                         locate_name);
 
 TEST(Locate, LimitsFollowTheScreenSize) {
   ConsoleScreen narrow(50, 40);

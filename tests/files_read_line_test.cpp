@@ -67,7 +67,7 @@ const LineCase kLineCases[] = {
 
 class ReadLineTest : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(ReadLineTest, ReadsTheLinesThenRaisesReadPastEnd) {
+TEST_P(ReadLineTest, ReadsTheLinesThenReadPastEnd) {
   const LineCase& c = GetParam();
   TempDir dir;
   dir.write("config", c.bytes);

@@ -235,7 +235,7 @@ const RenderOptions kNoColour{.color = false, .glyphs = GlyphSet::kUtf8};
 
 class Renderer : public ::testing::TestWithParam<RenderCase> {};
 
-TEST_P(Renderer, KeepsTheTerminalEqualToTheModel) {
+TEST_P(Renderer, MatchesTheModel) {
   const RenderCase& c = GetParam();
   ConsoleScreen screen(c.rows, c.columns);
   TerminalRenderer renderer(c.rows, c.columns, c.options);

@@ -124,9 +124,13 @@ struct MissingFileCase {
   int missing;  // the entry that names no file, 1 to n
 };
 
+void PrintTo(const MissingFileCase& c, std::ostream* out) {
+  *out << "entry " << c.missing << " of " << c.n << " missing";
+}
+
 class RotationFailure : public ::testing::TestWithParam<MissingFileCase> {};
 
-TEST_P(RotationFailure, LeavesTheNamesAsTheStepsBeforeItLeftThem) {
+TEST_P(RotationFailure, LeavesTheNamesAsTheStepsBefore) {
   const auto [n, j] = GetParam();
   const auto names = names_for(n);
   RotationSetup setup{names};

@@ -73,7 +73,7 @@ std::vector<OutcomeCase> outcome_cases() {
        with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}}),
        rotated(3),
        with(kThreeFilesRotated, {{"MERIVOL.CFG", kThreeFileConfig}})},
-      {"RotatedTenNamedOnTheCommandLine",
+      {"RotatedTenFromANamedList",
        {"ten.cfg"},
        with(numbered_files(10, 0), {{"ten.cfg", ten_config}, {"F11.DAT", "11"}}),
        rotated(10),
@@ -90,7 +90,7 @@ std::vector<OutcomeCase> outcome_cases() {
 
 class ScreenOutcome : public ::testing::TestWithParam<OutcomeCase> {};
 
-TEST_P(ScreenOutcome, ShowsTheCompleteStatusScreenAndLeavesTheFiles) {
+TEST_P(ScreenOutcome, ShowsTheScreenAndLeavesTheFiles) {
   const OutcomeCase& c = GetParam();
   TempDir dir;
   write_files(dir, c.before);
@@ -161,7 +161,7 @@ std::vector<ErrorCase> error_cases() {
        {{"MERIVOL.CFG", two_files}, {"ONE.DAT", "one"}},
        "Error 53 at pgm-ctr: 1646",
        {{"MERIVOL.CFG", two_files}, {"FILONE.TMP", "one"}}},
-      {"ConfigFileNamedOnTheCommandLineMissing", {"NOPE.CFG"}, {}, "Error 53 at pgm-ctr: 865", {}},
+      {"NamedConfigFileMissing", {"NOPE.CFG"}, {}, "Error 53 at pgm-ctr: 865", {}},
       {"TemporaryNameInUse",
        {},
        with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}, {"FILONE.TMP", "left over"}}),
@@ -172,7 +172,7 @@ std::vector<ErrorCase> error_cases() {
 
 class ScreenErrorLine : public ::testing::TestWithParam<ErrorCase> {};
 
-TEST_P(ScreenErrorLine, StandsOnRowEightInLightGreyWithTheCursorAfterIt) {
+TEST_P(ScreenErrorLine, StandsOnRowEightInLightGrey) {
   const ErrorCase& c = GetParam();
   TempDir dir;
   write_files(dir, c.before);
@@ -263,7 +263,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 class NoControllingTerminal : public ::testing::TestWithParam<PlainTextCase> {};
 
-TEST_P(NoControllingTerminal, WritesTheScreenAsPlainTextToStandardError) {
+TEST_P(NoControllingTerminal, WritesThePlainTextScreenToStandardError) {
   const PlainTextCase& c = GetParam();
   TempDir dir;
   write_files(dir, c.before);

@@ -170,6 +170,8 @@ struct NarrowCase {
   ProgramCounter failing_site;
 };
 
+void PrintTo(const NarrowCase& c, std::ostream* out) { *out << c.columns << " columns"; }
+
 class NarrowScreen : public ::testing::TestWithParam<NarrowCase> {};
 
 TEST_P(NarrowScreen, FailsAtTheFirstPositionOffTheScreen) {
@@ -187,7 +189,10 @@ TEST_P(NarrowScreen, FailsAtTheFirstPositionOffTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, NarrowScreen,
                          ::testing::Values(NarrowCase{40, false, 441}, NarrowCase{54, false, 441},
-                                           NarrowCase{55, true, 3306}));
+                                           NarrowCase{55, true, 3306}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.columns) + "Columns";
+                         });
 
 TEST(StatusScreen, ABreakBeforeTheOutcomeLeavesTheFieldsBlank) {
   Screen screen;

@@ -139,7 +139,7 @@ const std::vector<DumbTerminalCase> kDumbTerminalCases = {
 
 class DumbTerminal : public ::testing::TestWithParam<DumbTerminalCase> {};
 
-TEST_P(DumbTerminal, WritesThePlainTextScreenToStandardErrorAndNothingToTheTerminal) {
+TEST_P(DumbTerminal, WritesThePlainTextScreenToStandardErrorOnly) {
   const ThreeFiles files;
   const TempDir elsewhere;
   ChildCommand command = files.command({{"TERM", GetParam().term}});
@@ -176,13 +176,13 @@ void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<LocaleCase> kLocaleCases = {
     {"LangUtf8", {{"LANG", "C.UTF-8"}}, true},
-    {"LangUtf8SpelledInLowerCase", {{"LANG", "C.utf8"}}, true},
+    {"LangUtf8InLowerCase", {{"LANG", "C.utf8"}}, true},
     {"LcAllUtf8OverLangC", {{"LANG", "C"}, {"LC_ALL", "C.UTF-8"}}, true},
     {"LangC", {{"LANG", "C"}}, false},
     {"LcAllCOverLangUtf8", {{"LANG", "C.UTF-8"}, {"LC_ALL", "C"}}, false},
     {"LcCtypeCOverLangUtf8", {{"LANG", "C.UTF-8"}, {"LC_CTYPE", "C"}}, false},
     {"NoLocaleVariables", {{"LANG", std::nullopt}}, false},
-    {"NamedUtf8ButNotInstalled", {{"LANG", "xx_YY.UTF-8"}}, true},
+    {"Utf8NameNotInstalled", {{"LANG", "xx_YY.UTF-8"}}, true},
     {"NamedLatin1", {{"LANG", "de_DE.ISO-8859-1"}}, false},
     {"NoCodesetNotInstalled", {{"LANG", "xx_YY"}}, false},
 };
@@ -207,7 +207,7 @@ bool is_ascii(std::string_view bytes) {
 
 class LocaleCharacterSet : public ::testing::TestWithParam<LocaleCase> {};
 
-TEST_P(LocaleCharacterSet, PicksTheGlyphsTheTerminalCanShow) {
+TEST_P(LocaleCharacterSet, PicksGlyphsTheTerminalCanShow) {
   const LocaleCase& c = GetParam();
   const ThreeFiles files;
 

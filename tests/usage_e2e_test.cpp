@@ -64,7 +64,7 @@ std::vector<ArgumentCase> argument_cases() {
       {"help", {"--help"}, Answer::kUsage, Rotated::kNothing, ""},
       {"version", {"--version"}, Answer::kVersion, Rotated::kNothing, ""},
       {"no_argument_runs_the_default_list", {}, Answer::kRun, Rotated::kDefaultList, ""},
-      {"dot_slash_reaches_a_file_named_help",
+      {"dot_slash_reads_a_file_named_help",
        {"./--help"},
        Answer::kRun,
        Rotated::kListNamedHelp,
@@ -99,7 +99,7 @@ std::vector<ArgumentCase> argument_cases() {
 
 class HelpAndVersionArguments : public ::testing::TestWithParam<ArgumentCase> {};
 
-TEST_P(HelpAndVersionArguments, AnswerOnStandardOutputOrRunAsBefore) {
+TEST_P(HelpAndVersionArguments, AnswerOrRun) {
   const ArgumentCase& c = GetParam();
   TwoLists lists;
   TempDir output_dir;

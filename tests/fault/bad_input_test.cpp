@@ -33,6 +33,8 @@ struct OddTail {
   std::vector<std::string> arguments;
 };
 
+void PrintTo(const OddTail& c, std::ostream* out) { *out << c.what; }
+
 const OddTail kOddTails[] = {
     {"OnlyBlanks", {"   "}},
     {"BlanksThenAName", {"  ", "list.cfg"}},
@@ -84,6 +86,8 @@ struct OddList {
   std::string lines;  // after line 1, each ended by CR LF
 };
 
+void PrintTo(const OddList& c, std::ostream* out) { *out << c.what; }
+
 const OddList kOddLists[] = {
     {"EmptyFirstName", "\r\nslot 1.txt\r\nslot 2.txt\r\n"},
     {"Wildcard", "slot 1.txt\r\n*\r\n"},
@@ -108,7 +112,7 @@ const OddList kOddLists[] = {
 
 using OddNames = ::testing::TestWithParam<OddList>;
 
-TEST_P(OddNames, EndWithAnOutcomeOrAnErrorLineAndLoseNothing) {
+TEST_P(OddNames, EndWithAScreenAndLoseNothing) {
   const RotationSet files(3);
   files.dir().write(kConfigFile, "odd names\r\n" + GetParam().lines);
   std::filesystem::create_directory(files.dir() / "sub");

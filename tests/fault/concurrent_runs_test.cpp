@@ -46,9 +46,11 @@ struct Contention {
   int runs_each;
 };
 
+void PrintTo(const Contention& c, std::ostream* out) { *out << c.name; }
+
 using ConcurrentRuns = ::testing::TestWithParam<Contention>;
 
-TEST_P(ConcurrentRuns, EveryFileSurvivesExactlyOnceAndEveryRunEndsCleanly) {
+TEST_P(ConcurrentRuns, EveryFileSurvivesExactlyOnce) {
   const Contention contention = GetParam();
   const RotationSet files(kListLength);
   ChildCommand command;

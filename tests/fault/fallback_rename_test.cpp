@@ -33,7 +33,8 @@ TEST_P(FallbackRotation, StillRotatesEveryFile) {
   EXPECT_EQ(files.now(), files.rotated());
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, FallbackRotation, ::testing::Values(2, 3, 10));
+INSTANTIATE_TEST_SUITE_P(Lengths, FallbackRotation, ::testing::Values(2, 3, 10),
+                         [](const auto& info) { return std::to_string(info.param) + "Files"; });
 
 // Something already named FILONE.TMP: the first rename is refused and nothing is replaced,
 // with and without the no-replace rename.
@@ -59,6 +60,10 @@ struct TakenCase {
   bool no_replace_refused;
 };
 
+void PrintTo(const TakenCase& c, std::ostream* out) {
+  *out << c.taken.what << (c.no_replace_refused ? " (link and unlink)" : " (renameat2)");
+}
+
 std::string describe_taken(const std::filesystem::path& path) {
   std::error_code error;
   const auto status = std::filesystem::symlink_status(path, error);
@@ -73,7 +78,7 @@ std::string describe_taken(const std::filesystem::path& path) {
 
 using TemporaryNameTaken = StraceTestWithParam<TakenCase>;
 
-TEST_P(TemporaryNameTaken, FirstRenameIsRefusedAndBothFilesStay) {
+TEST_P(TemporaryNameTaken, FirstRenameIsRefused) {
   const TakenCase c = GetParam();
   const RotationSet files(3);
   const std::filesystem::path temporary = files.dir() / kTemporaryFile;
@@ -133,7 +138,7 @@ TEST_P(FallbackStepFault, UnlinkErrorTakesTheNewNameBack) {
   EXPECT_EQ(files.now(), files.after_steps(at.step - 1));
 }
 
-TEST_P(FallbackStepFault, KillBeforeTheLinkLeavesTheNamesOfTheStepBefore) {
+TEST_P(FallbackStepFault, KillBeforeTheLinkKeepsTheNames) {
   const ChainStep at = GetParam();
   const RotationSet files(at.n);
 
@@ -146,7 +151,7 @@ TEST_P(FallbackStepFault, KillBeforeTheLinkLeavesTheNamesOfTheStepBefore) {
 
 // Between link and unlink the moving file has both names. Nothing is lost and nothing else
 // changes; this is the one state the fallback adds to those of the atomic rename.
-TEST_P(FallbackStepFault, KillBetweenLinkAndUnlinkLeavesTheFileUnderBothNames) {
+TEST_P(FallbackStepFault, KillAfterTheLinkLeavesBothNames) {
   const ChainStep at = GetParam();
   const RotationSet files(at.n);
 

@@ -11,7 +11,7 @@ namespace {
 
 using ChainStepFault = StraceTestWithParam<ChainStep>;
 
-TEST_P(ChainStepFault, ErrorStopsTheChainAtTheStepWithTheStepsNumber) {
+TEST_P(ChainStepFault, ErrorNamesTheStepAndStopsTheChain) {
   const ChainStep at = GetParam();
   const RotationSet files(at.n);
 
@@ -24,7 +24,7 @@ TEST_P(ChainStepFault, ErrorStopsTheChainAtTheStepWithTheStepsNumber) {
   EXPECT_EQ(files.now(), files.after_steps(at.step - 1));
 }
 
-TEST_P(ChainStepFault, KillLeavesTheNamesAsTheStepBeforeLeftThem) {
+TEST_P(ChainStepFault, KillKeepsTheNamesOfTheStepBefore) {
   const ChainStep at = GetParam();
   const RotationSet files(at.n);
 
@@ -35,7 +35,7 @@ TEST_P(ChainStepFault, KillLeavesTheNamesAsTheStepBeforeLeftThem) {
   EXPECT_EQ(files.now(), files.after_steps(at.step - 1));
 }
 
-TEST_P(ChainStepFault, BreakKeyLetsTheChainFinishAndStopsBeforeTheOutcome) {
+TEST_P(ChainStepFault, BreakKeyLetsTheChainFinish) {
   const ChainStep at = GetParam();
   const RotationSet files(at.n);
 
@@ -50,7 +50,7 @@ TEST_P(ChainStepFault, BreakKeyLetsTheChainFinishAndStopsBeforeTheOutcome) {
   EXPECT_EQ(files.now(), files.rotated());
 }
 
-TEST_P(ChainStepFault, TerminationSignalWaitsForTheLastRenameThenEndsTheProcess) {
+TEST_P(ChainStepFault, TerminationSignalEndsAfterTheChain) {
   const ChainStep at = GetParam();
   struct Case {
     int signal_number;
@@ -102,6 +102,10 @@ struct ReportedFailure {
   const char* error_number;
   int code;
 };
+
+void PrintTo(const ReportedFailure& c, std::ostream* out) {
+  *out << c.error_number << " gives code " << c.code;
+}
 
 using RenameFailureCode = StraceTestWithParam<ReportedFailure>;
 

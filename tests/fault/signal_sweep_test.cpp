@@ -25,6 +25,8 @@ struct SweptSignal {
   bool (*ended_as_expected)(const ProgramRun& run, int signal_number);
 };
 
+void PrintTo(const SweptSignal& c, std::ostream* out) { *out << c.name; }
+
 // "untouched", "rotated", "as after step 2", or "none of the chain's states".
 std::string names_state(const RotationSet& files) {
   const FileSet now = files.now();
@@ -66,7 +68,7 @@ const SweptSignal kSweptSignals[] = {
 
 using SignalAtEveryCall = StraceTestWithParam<SweptSignal>;
 
-TEST_P(SignalAtEveryCall, NeverLeavesTheNamesBetweenTheStatesOfTheChain) {
+TEST_P(SignalAtEveryCall, NeverLeavesTheNamesBetweenStates) {
   const SweptSignal swept = GetParam();
   const std::vector<Moment> moments = every_moment(census_of_calls(run_without_terminal));
   ASSERT_FALSE(moments.empty());

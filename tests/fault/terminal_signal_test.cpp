@@ -49,9 +49,13 @@ struct SignalAtStep {
   int step;
 };
 
+void PrintTo(const SignalAtStep& c, std::ostream* out) {
+  *out << c.signal.name << " at step " << c.step;
+}
+
 using TerminationOnTerminal = StraceTestWithParam<SignalAtStep>;
 
-TEST_P(TerminationOnTerminal, GivesTheTerminalBackThenEndsByTheSignal) {
+TEST_P(TerminationOnTerminal, RestoresTheTerminalThenEnds) {
   const SignalAtStep c = GetParam();
   const RotationSet files(3);
 
@@ -87,7 +91,7 @@ using BreakKeyOnTerminal = StraceTestWithParam<int>;
 
 // The break key during the chain: every rename is made, then the run stops at its next line
 // of output, so the three value fields stay blank, and the process ends normally.
-TEST_P(BreakKeyOnTerminal, FinishesTheChainAndLeavesTheValueFieldsBlank) {
+TEST_P(BreakKeyOnTerminal, FinishesTheChainAndLeavesFieldsBlank) {
   const RotationSet files(3);
 
   const TerminalRun run =
