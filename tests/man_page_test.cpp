@@ -245,13 +245,13 @@ std::vector<RecoveryCase> recovery_cases() {
       {"A", "b"}, {"B", "c"}, {"C", "a"}, {"MERIVOL.CFG", "list\r\nA\r\nB\r\nC\r\n"}};
   return {
       {"undo_puts_the_names_back", CommandLine::kUndo, {}, false, true, back_as_before},
-      {"undo_stops_when_B_was_taken_meanwhile",
+      {"undo_stops_when_B_was_taken",
        CommandLine::kUndo,
        {{"B", "new"}},
        false,
        false,
        with(kAfterTheFailedRun, {{"B", "new"}})},
-      {"undo_stops_at_a_dangling_link_named_B",
+      {"undo_stops_at_a_dangling_link_B",
        CommandLine::kUndo,
        {},
        true,
@@ -269,7 +269,7 @@ std::vector<RecoveryCase> recovery_cases() {
 
 class ManPageRecovery : public ::testing::TestWithParam<RecoveryCase> {};
 
-TEST_P(ManPageRecovery, CommandsAsPrintedDoWhatThePageSays) {
+TEST_P(ManPageRecovery, DoWhatThePageSays) {
   const auto groff = installed("groff");
   const auto shell = installed("sh");
   if (!groff || !shell) GTEST_SKIP() << "groff or sh is not installed";
@@ -311,7 +311,7 @@ TEST_P(ManPageRecovery, CommandsAsPrintedDoWhatThePageSays) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(FailedRunOfTheExamples, ManPageRecovery,
+INSTANTIATE_TEST_SUITE_P(Examples, ManPageRecovery,
                          ::testing::ValuesIn(recovery_cases()),
                          [](const ::testing::TestParamInfo<RecoveryCase>& info) {
                            return info.param.name;

@@ -54,7 +54,7 @@ const FlushCase kFlushCases[] = {
 
 using FlushFault = StraceTestWithParam<FlushCase>;
 
-TEST_P(FlushFault, GivesItsErrorLineOrSuccessAndTheNamesStayRotated) {
+TEST_P(FlushFault, KeepsTheNamesRotated) {
   const FlushCase& c = GetParam();
   const RotationSet files(c.listed);
 
