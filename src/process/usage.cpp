@@ -25,8 +25,9 @@ constexpr std::string_view kUsage =
     "An error line such as \"Error 58 at pgm-ctr: 1626\" says what failed (58: the\n"
     "new name is in use, often a FILONE.TMP left by an earlier failed run) and at\n"
     "which step of the run; renames done before it stay done. The exit status is\n"
-    "always 0. Every code and step, and how to put the names back: man merivol\n"
-    "(sections ERRORS and RECOVERY), or man -l man/merivol.1 in the source tree.\n"
+    "0, after an error line too, unless a signal such as SIGTERM ends the run.\n"
+    "Every code and step, and how to put the names back: man merivol (sections\n"
+    "ERRORS and RECOVERY), or man -l man/merivol.1 in the source tree.\n"
     "A configuration file named --help or --version is given as ./--help.\n";
 
 // The version has one source, the project version the build passes in.
