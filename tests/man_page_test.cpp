@@ -11,6 +11,7 @@
 #include "app/program_counters.h"
 #include "process/usage.h"
 #include "support/file_set.h"
+#include "support/recipe_script.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -316,6 +317,24 @@ INSTANTIATE_TEST_SUITE_P(Examples, ManPageRecovery,
                          [](const ::testing::TestParamInfo<RecoveryCase>& info) {
                            return info.param.name;
                          });
+
+// IN SCRIPTS AND TIMERS shows the lines of examples/timers/merivol-checked as they are.
+TEST(ManPage, ScriptRecipeIsTheScriptOfTheExamples) {
+  if (!installed("groff")) GTEST_SKIP() << "groff is not installed";
+  const std::vector<std::string> page = lines_of(rendered_as_text());
+  const std::vector<std::string> script = recipe_code_lines();
+  ASSERT_FALSE(script.empty());
+  const auto first = std::find_if(page.begin(), page.end(), [&](const std::string& line) {
+    const std::size_t indent = line.find_first_not_of(' ');
+    return indent != std::string::npos && line.substr(indent) == script.front();
+  });
+  ASSERT_NE(first, page.end()) << "no line " << script.front();
+  ASSERT_LE(script.size(), static_cast<std::size_t>(page.end() - first));
+  const std::size_t indent = first->find_first_not_of(' ');
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    EXPECT_EQ(without_indent(first[i], indent), script[i]) << "line " << i + 1 << " of the recipe";
+  }
+}
 
 }  // namespace
 }  // namespace merivol::testing
