@@ -9,7 +9,6 @@
 #include "process/start_checks.h"
 
 namespace merivol {
-namespace {
 
 bool run_memory_available() {
   // Free space the heap already holds at its top is there for the run at once, so the test
@@ -21,6 +20,8 @@ bool run_memory_available() {
   std::free(reserve);
   return available;
 }
+
+namespace {
 
 bool processor_supported() {
 #if defined(__x86_64__)

@@ -12,4 +12,7 @@ inline constexpr int kMinimumKernelMinor = 15;
 // one. A release that does not begin with major.minor is not.
 bool kernel_release_supported(std::string_view release);
 
+// Whether the memory a run needs beyond the program (kRunMemory) can be had now.
+bool run_memory_available();
+
 }  // namespace merivol
