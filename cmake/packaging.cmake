@@ -25,6 +25,39 @@ else()
 endif()
 install(FILES ${MERIVOL_INSTALLED_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# Stripping, when asked for (cmake --install --strip, and the package): also the compilers'
+# version strings (.comment) and the .note section, which a Debian package does not carry.
+find_program(MERIVOL_OBJCOPY NAMES ${CMAKE_OBJCOPY} objcopy)
+if(MERIVOL_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${MERIVOL_OBJCOPY}\" --remove-section=.comment
+        --remove-section=.note
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/merivol\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endif()
+
+# The copyright file (machine-readable) and the changelog, compressed as the manual page is,
+# in share/doc/merivol.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(MERIVOL_GZIP)
+  set(MERIVOL_INSTALLED_CHANGELOG ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+  add_custom_command(
+    OUTPUT ${MERIVOL_INSTALLED_CHANGELOG}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/doc
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/changelog
+      ${PROJECT_BINARY_DIR}/doc/changelog
+    COMMAND ${MERIVOL_GZIP} -9nf ${PROJECT_BINARY_DIR}/doc/changelog
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
+    COMMENT "Compressing the changelog"
+    VERBATIM)
+  add_custom_target(merivol_changelog ALL DEPENDS ${MERIVOL_INSTALLED_CHANGELOG})
+  install(FILES ${MERIVOL_INSTALLED_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
 # The Debian package.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME merivol)
@@ -48,6 +81,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# Only the package carries the lintian override (why the program is static: see the file).
+configure_file(${PROJECT_SOURCE_DIR}/cmake/package-only-files.cmake.in
+  ${PROJECT_BINARY_DIR}/package-only-files.cmake @ONLY)
+set(CPACK_INSTALL_SCRIPTS ${PROJECT_BINARY_DIR}/package-only-files.cmake)
 # A statically linked program depends on nothing; a dynamic one on the libraries
 # dpkg-shlibdeps (package dpkg-dev) finds, or on the usual three when it is missing.
 get_target_property(MERIVOL_LINK_OPTIONS merivol LINK_OPTIONS)
