@@ -10,6 +10,11 @@ inline constexpr std::string_view kDefaultConfigName = "MERIVOL.CFG";
 // The command tail as the program's arguments make it: joined with single blanks.
 std::string command_tail_from_arguments(int argc, const char* const* argv);
 
+// The command tail of a whole command line as Windows hands it over: everything after the
+// program-name token, unchanged. The token runs to the next quote when the line begins with
+// one, otherwise to the first blank or tab, as the system reads the program name.
+std::u16string_view command_tail_after_program_name(std::u16string_view command_line);
+
 // The configuration file name a command tail gives: the tail without its leading blanks,
 // nothing else changed. Empty when the tail names no file and the default is in force.
 std::string_view config_name_in_tail(std::string_view command_tail);

@@ -537,6 +537,30 @@ consteval GlyphTable packed(const std::array<std::string_view, 256>& texts) {
 constexpr GlyphTable kUtf8Glyphs = packed(kUtf8Texts);
 constexpr GlyphTable kAsciiGlyphs = packed(kAsciiTexts);
 
+// The code point of a glyph of at most three bytes of UTF-8: every glyph of the code page
+// lies in the Basic Multilingual Plane, so it is one UTF-16 code unit.
+consteval char16_t code_point(std::string_view utf8) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[k]); };
+  switch (utf8.size()) {
+    case 1:
+      return byte(0);
+    case 2:
+      return static_cast<char16_t>(((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F));
+    case 3:
+      return static_cast<char16_t>(((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) |
+                                   (byte(2) & 0x3F));
+  }
+  throw "a glyph takes one to three bytes";
+}
+
+consteval std::array<char16_t, 256> utf16_of(const std::array<std::string_view, 256>& texts) {
+  std::array<char16_t, 256> table{};
+  for (std::size_t byte = 0; byte < texts.size(); ++byte) table[byte] = code_point(texts[byte]);
+  return table;
+}
+
+constexpr std::array<char16_t, 256> kUtf16Glyphs = utf16_of(kUtf8Texts);
+
 }  // namespace
 
 const GlyphTable& glyph_table(GlyphSet set) {
@@ -544,5 +568,7 @@ const GlyphTable& glyph_table(GlyphSet set) {
 }
 
 std::string_view glyph(GlyphSet set, std::uint8_t byte) { return glyph_table(set)[byte].text(); }
+
+char16_t utf16_glyph(std::uint8_t byte) { return kUtf16Glyphs[byte]; }
 
 }  // namespace merivol

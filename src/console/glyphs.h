@@ -40,6 +40,10 @@ class Glyph {
 using GlyphTable = std::array<Glyph, 256>;
 const GlyphTable& glyph_table(GlyphSet set);
 
+// The same glyph as the UTF-8 set has for `byte`, as one UTF-16 code unit: the form a
+// Windows console takes its characters in.
+char16_t utf16_glyph(std::uint8_t byte);
+
 inline constexpr std::string_view kBlankGlyph = " ";
 
 // Whether `byte` is shown as kBlankGlyph, in either set.

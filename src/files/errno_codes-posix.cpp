@@ -57,8 +57,4 @@ ErrorCode code_for_name_failure(int error_number, std::string_view name) {
   return code_for_errno(error_number);
 }
 
-ErrorCode as_rename_failure(ErrorCode code) {
-  return code == ErrorCode::kAccessDenied ? ErrorCode::kNewNameInUse : code;
-}
-
 }  // namespace merivol

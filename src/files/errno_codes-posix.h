@@ -15,7 +15,4 @@ ErrorCode code_for_errno(int error_number);
 // "path not found" when the directory that should hold the name does not exist.
 ErrorCode code_for_name_failure(int error_number, std::string_view name);
 
-// A rename reports a general refusal as "new name in use".
-ErrorCode as_rename_failure(ErrorCode code);
-
 }  // namespace merivol

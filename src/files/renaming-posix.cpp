@@ -9,6 +9,7 @@
 #include <string>
 
 #include "files/errno_codes-posix.h"
+#include "files/rename_failure.h"
 #include "files/retry-posix.h"
 
 namespace merivol {

@@ -13,7 +13,7 @@
 
 int main(int argc, char** argv) {
   using namespace merivol;
-  if (answer_help_or_version(argc, argv)) return 0;
+  if (answer_help_or_version(host_option_word(argc, argv))) return 0;
 
   if (const auto refusal = start_refusal_on_this_host()) {
     write_standard_output(*refusal);

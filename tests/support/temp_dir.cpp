@@ -1,18 +1,36 @@
 #include "support/temp_dir.h"
 
-#include <stdlib.h>
-
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 namespace merivol::testing {
+namespace {
 
-TempDir::TempDir(const std::filesystem::path& parent) {
-  std::string pattern = (parent / "merivol-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+// A directory under `parent` with a new random name, readable by its owner only, as mkdtemp
+// makes one; std::filesystem alone, so that the tests build for every host.
+std::filesystem::path make_unique_directory(const std::filesystem::path& parent) {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "merivol-test-%012llx",
+                  static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+    const std::filesystem::path path = parent / name;
+    // False when the name exists already: another try with another name.
+    if (std::filesystem::create_directory(path)) {
+      std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+      return path;
+    }
+  }
+  throw std::runtime_error("no free name for a temporary directory in " + parent.string());
 }
+
+}  // namespace
+
+TempDir::TempDir(const std::filesystem::path& parent) : path_(make_unique_directory(parent)) {}
 
 TempDir::~TempDir() {
   std::error_code ignored;
