@@ -7,8 +7,9 @@
 
 namespace merivol {
 
-// The display of one run: the screen model, shown on the controlling terminal, or, where
-// the process has none, written once as plain text to standard error when the run ends.
+// The display of one run: the screen model, shown on the controlling terminal (on Windows the
+// console window), or, where the process has none, written once as plain text to standard
+// error when the run ends. One implementation per host (console-posix.cpp, console-win32.cpp).
 class Console final : public Presenter {
  public:
   Console();

@@ -4,8 +4,9 @@
 
 namespace merivol {
 
-// SIGTERM, SIGHUP and SIGQUIT (a closed terminal, a `kill`, Ctrl+\) must neither cut the
-// rename chain short nor leave the terminal with a hidden cursor. While they are held, each
+// SIGTERM, SIGHUP and SIGQUIT (a closed terminal, a `kill`, Ctrl+\), and on Windows the
+// console's close, logoff and shutdown events, must neither cut the rename chain short nor
+// leave the terminal with a hidden cursor. While they are held, each
 // one is only recorded and asks the console for a break, so the run stops at its next line of
 // screen output, which comes after the last rename. Once the terminal has been given back,
 // the process ends by the recorded signal's own default action, so the parent sees it.

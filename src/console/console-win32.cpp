@@ -1,0 +1,83 @@
+#include "console/console.h"
+
+#include <windows.h>
+
+#include <optional>
+
+#include "console/break_key-win32.h"
+#include "console/console_window-win32.h"
+#include "console/plain_text.h"
+#include "console/text_stream-win32.h"
+
+namespace merivol {
+namespace {
+
+constexpr int kPlainRows = 25;
+constexpr int kPlainColumns = 80;
+
+}  // namespace
+
+struct Console::State {
+  std::unique_ptr<ConsoleWindow> window;  // nothing without a console: plain mode
+  // Opened in plain mode too when it exists, to discard typeahead on a break.
+  std::unique_ptr<ConsoleInput> input;
+  std::optional<ConsoleScreen> screen;
+  BreakKey break_key;
+  int plain_rows_written = 0;
+
+  // Without a console the screen goes to standard error once, as UTF-8 text: a log that any
+  // editor reads the same, whatever the system's code pages.
+  void write_plain_rows() {
+    const int last_row = last_row_to_report(*screen);
+    if (last_row <= plain_rows_written) return;
+    write_windows_text(GetStdHandle(STD_ERROR_HANDLE),
+                       plain_text_rows(*screen, plain_rows_written + 1, last_row, GlyphSet::kUtf8));
+    plain_rows_written = last_row;
+  }
+};
+
+Console::Console() : state_(std::make_unique<State>()) {}
+Console::~Console() = default;
+
+void Console::startup() {
+  State& s = *state_;
+  s.window = ConsoleWindow::open();
+  s.input = ConsoleInput::open();
+
+  std::function<void()> discard_typeahead;
+  if (s.input) discard_typeahead = [input = s.input.get()] { input->discard_typeahead(); };
+
+  if (s.window) {
+    s.screen.emplace(s.window->rows(), s.window->columns(), s.window->cursor(),
+                     std::move(discard_typeahead));
+    s.window->hide_cursor();
+  } else {
+    s.screen.emplace(kPlainRows, kPlainColumns, CursorPosition{1, 1},
+                     std::move(discard_typeahead));
+  }
+  s.break_key.watch(s.screen->break_request());
+}
+
+// The cursor stays where the model leaves it: cmd starts its prompt on a line of its own.
+void Console::shutdown() {
+  State& s = *state_;
+  if (!s.screen) return;
+  if (s.window) {
+    s.window->show(*s.screen);
+    s.window->place_cursor(s.screen->cursor());
+    s.window->restore_cursor();
+  } else {
+    s.write_plain_rows();
+  }
+}
+
+void Console::stop_break_watch() { state_->break_key.stop(); }
+
+ConsoleScreen& Console::screen() { return *state_->screen; }
+
+void Console::present() {
+  State& s = *state_;
+  if (s.window) s.window->show(*s.screen);
+}
+
+}  // namespace merivol

@@ -1,0 +1,29 @@
+#include "files/host_file_system.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "files/last_error_codes-win32.h"
+#include "files/oem_names-win32.h"
+#include "files/rename_failure.h"
+
+namespace merivol {
+
+// Without MOVEFILE_REPLACE_EXISTING the system refuses a new name that is in use, and
+// without MOVEFILE_COPY_ALLOWED it never copies a file to another drive: that is "not the
+// same device". MOVEFILE_WRITE_THROUGH returns only once the rename is on the disk.
+void rename_without_replacing(std::string_view existing_name, std::string_view new_name) {
+  const std::wstring existing = wide_name(existing_name);
+  const std::wstring wide_new_name = wide_name(new_name);
+  if (MoveFileExW(existing.c_str(), wide_new_name.c_str(), MOVEFILE_WRITE_THROUGH)) return;
+  const DWORD error = GetLastError();
+  // The existing name is looked up only after a failure: a rename that works needs one call.
+  // Hidden and system files and directories are found too.
+  if (GetFileAttributesW(existing.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    raise(ErrorCode::kFileNotFound);
+  }
+  raise(as_rename_failure(code_for_last_error(error)));
+}
+
+}  // namespace merivol
