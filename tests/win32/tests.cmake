@@ -1,0 +1,46 @@
+# The tests of the Windows build: the shared tests and those of the Windows host edges, in one
+# program linked static, run by ctest under wine when cross-built (tests/win32/run-under-wine
+# gives every run a wine prefix of its own) and directly on Windows.
+
+# GoogleTest as installed (MSYS2's package), or else built here from its sources with this
+# build's compiler (Debian's googletest package puts them in /usr/src/googletest).
+find_package(GTest QUIET)
+if(NOT GTest_FOUND)
+  set(MERIVOL_GOOGLETEST_SOURCES /usr/src/googletest CACHE PATH
+      "GoogleTest's sources, built with the Windows compiler when no GoogleTest is installed")
+  if(NOT EXISTS ${MERIVOL_GOOGLETEST_SOURCES}/CMakeLists.txt)
+    message(STATUS "Tests not built: no GoogleTest for Windows and no sources in "
+                   "${MERIVOL_GOOGLETEST_SOURCES} (Debian package googletest)")
+    return()
+  endif()
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${MERIVOL_GOOGLETEST_SOURCES} googletest EXCLUDE_FROM_ALL)
+endif()
+
+file(GLOB MERIVOL_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win32/*_test.cpp)
+add_executable(merivol_tests ${MERIVOL_SHARED_TEST_SUPPORT} ${MERIVOL_SHARED_TESTS}
+                             ${MERIVOL_WIN32_TESTS})
+target_include_directories(merivol_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(merivol_tests PRIVATE merivol_core GTest::gtest GTest::gtest_main)
+target_link_options(merivol_tests PRIVATE -static)
+target_compile_definitions(merivol_tests PRIVATE
+  MERIVOL_BINARY="$<TARGET_FILE:merivol>"
+  MERIVOL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+add_dependencies(merivol_tests merivol)
+
+if(CMAKE_CROSSCOMPILING)
+  set_property(TARGET merivol_tests PROPERTY CROSSCOMPILING_EMULATOR
+               ${CMAKE_CURRENT_SOURCE_DIR}/win32/run-under-wine)
+endif()
+# One run of the whole program under one wine prefix: a prefix takes seconds to make.
+add_test(NAME windows_unit_tests COMMAND merivol_tests --gtest_brief=1)
+
+# The program runs when copied alone onto a Windows machine: it imports system libraries only.
+find_program(MERIVOL_OBJDUMP NAMES ${CMAKE_CXX_COMPILER_TARGET}-objdump x86_64-w64-mingw32-objdump
+             objdump)
+if(MERIVOL_OBJDUMP)
+  add_test(NAME windows_program_imports_system_dlls_only
+           COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MERIVOL_OBJDUMP} -DPROGRAM=$<TARGET_FILE:merivol>
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/win32/check_imports.cmake)
+endif()
