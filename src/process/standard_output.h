@@ -8,5 +8,7 @@ namespace merivol {
 // pipe). A failure is dropped, and a reader that has gone away does not end the process:
 // the exit status stays 0. One implementation per host (standard_output-posix.cpp, -win32).
 void write_standard_output(std::string_view text);
+// The same for standard error.
+void write_standard_error(std::string_view text);
 
 }  // namespace merivol
