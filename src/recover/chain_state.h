@@ -1,0 +1,70 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "files/name_lookup.h"
+
+// Where an interrupted rotation stopped, read from the names alone: FILONE.TMP and the N
+// listed names. The chain of N+1 renames is E1 -> FILONE.TMP, E2 -> E1, ..., EN -> E(N-1),
+// FILONE.TMP -> EN; after step j (1 to N) FILONE.TMP holds the first file, E1 ... E(j-1)
+// hold what E2 ... Ej held, Ej is free and the names after it are untouched.
+namespace merivol::recover {
+
+// The names of the chain by position: 0 is FILONE.TMP, 1 to N are the listed names.
+inline constexpr int kTemporary = 0;
+
+// One name of the chain as it is now.
+struct ChainName {
+  std::string name;
+  // False for a name no rename accepts (a wildcard, a NUL byte, too long): it is never
+  // looked up, and the chain can never have moved it.
+  bool usable = true;
+  NameLookup now;
+
+  bool in_use() const { return !usable || now.file.has_value(); }
+  bool free() const { return !in_use(); }
+};
+
+// FILONE.TMP first, then the listed names.
+using ChainNames = std::vector<ChainName>;
+
+struct ChainState {
+  enum class Kind {
+    kNothingToRecover,  // FILONE.TMP is free
+    kAfterStep,         // steps 1 to `step` are done
+    kInsideStep,        // step `step` was cut off between its link and its unlink
+    kUnexplained,       // FILONE.TMP is there, and the names fit no moment of the chain
+  };
+  enum class Puzzle {
+    kNone,
+    kForeignTemporary,    // every name is in use and no two share a file
+    kTemporaryListed,     // a listed name is FILONE.TMP itself (`first`)
+    kSharedFile,          // `first` and `second` share a file, but no step links those two
+    kSeveralSharedFiles,  // more than one pair of names shares a file
+  };
+
+  Kind kind = Kind::kNothingToRecover;
+  int step = 0;
+  // For kInsideStep: the step's source (the name to give up) and its new name; for
+  // kUnexplained, the names the puzzle is about.
+  int first = 0;
+  int second = 0;
+  Puzzle puzzle = Puzzle::kNone;
+
+  friend bool operator==(const ChainState&, const ChainState&) = default;
+};
+
+// The source and the new name of step `step` (1 to N+1) of the chain of `n` names.
+int step_source(int step, int n);
+int step_target(int step, int n);
+
+// Reads the state: FILONE.TMP free is nothing to recover; FILONE.TMP there and Ej the first
+// free listed name is "after step j"; no listed name free is either one file under the two
+// names of one step (the link-and-unlink way, cut off between the two) or unexplained.
+ChainState read_chain_state(const ChainNames& names);
+
+// Two different entries of one file.
+bool two_names_of_one_file(const ChainName& a, const ChainName& b);
+
+}  // namespace merivol::recover

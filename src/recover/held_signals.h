@@ -1,0 +1,15 @@
+#pragma once
+
+// The break key (Ctrl+C) and the termination signals must never cut a sequence of renames
+// short. While they are held each one is only recorded; once the sequence is done, the
+// process ends by the one that came, as it would have at once, so that a script or a shell
+// sees it. Before they are held a signal ends the process at once: nothing has been renamed
+// then. One implementation per host (held_signals-posix.cpp, held_signals-win32.cpp).
+namespace merivol::recover {
+
+void hold_break_and_termination();
+
+// Returns when none came.
+void end_by_held_break_or_termination();
+
+}  // namespace merivol::recover

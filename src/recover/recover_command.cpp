@@ -1,0 +1,58 @@
+#include "recover/recover_command.h"
+
+#include "app/command_tail.h"
+
+namespace merivol::recover {
+namespace {
+
+// The next blank-separated word of `rest`, taken off it; leading blanks are skipped.
+std::string_view take_word(std::string_view& rest) {
+  const std::size_t start = rest.find_first_not_of(' ');
+  if (start == std::string_view::npos) {
+    rest = {};
+    return {};
+  }
+  rest.remove_prefix(start);
+  const std::size_t end = rest.find(' ');
+  const std::string_view word = rest.substr(0, end);
+  rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
+  return word;
+}
+
+RecoverCommand answer(RecoverCommand::Kind kind, std::string problem = {}) {
+  RecoverCommand command;
+  command.kind = kind;
+  command.problem = std::move(problem);
+  return command;
+}
+
+RecoverCommand bad_usage(std::string problem) {
+  return answer(RecoverCommand::Kind::kBadUsage, std::move(problem));
+}
+
+}  // namespace
+
+RecoverCommand parse_recover_command(std::string_view command_tail) {
+  RecoverCommand command;
+  std::string_view rest = command_tail;
+  for (;;) {
+    std::string_view after = rest;
+    const std::string_view word = take_word(after);
+    if (word.size() < 2 || word.front() != '-') break;
+    rest = after;
+    if (word == "--") break;
+    if (word == "--help") return answer(RecoverCommand::Kind::kHelp);
+    if (word == "--version") return answer(RecoverCommand::Kind::kVersion);
+    const Mode mode = word == "--finish" ? Mode::kFinish
+                      : word == "--undo" ? Mode::kUndo
+                                         : Mode::kReport;
+    if (mode == Mode::kReport) return bad_usage("unknown option " + std::string(word));
+    if (command.mode != Mode::kReport) return bad_usage("give one of --finish and --undo");
+    command.mode = mode;
+  }
+  const std::string_view config_name = config_name_in_tail(rest);
+  command.config_name = config_name.empty() ? kDefaultConfigName : config_name;
+  return command;
+}
+
+}  // namespace merivol::recover

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "recover/recovery_plan.h"
+
+namespace merivol::recover {
+
+// What the command tail asks for. Options come first, each a word of its own; the rest of the
+// tail names the configuration file exactly as merivol's tail does (leading blanks dropped,
+// MERIVOL.CFG when nothing is left). "--" ends the options.
+struct RecoverCommand {
+  enum class Kind { kRecover, kHelp, kVersion, kBadUsage };
+  Kind kind = Kind::kRecover;
+  Mode mode = Mode::kReport;
+  std::string config_name;
+  std::string problem;  // for kBadUsage: what is wrong, for the error line
+};
+
+RecoverCommand parse_recover_command(std::string_view command_tail);
+
+}  // namespace merivol::recover

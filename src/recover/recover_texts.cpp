@@ -1,0 +1,218 @@
+#include "recover/recover_texts.h"
+
+#include <algorithm>
+
+namespace merivol::recover {
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: merivol-recover [--finish | --undo] [CONFIG-FILE]\n"
+    "       merivol-recover --help | --version\n"
+    "\n"
+    "Puts the names right after a run of merivol that was cut short (a kill, a\n"
+    "power loss, a failed rename) and left FILONE.TMP behind, so that every later\n"
+    "run fails with \"Error 58\". CONFIG-FILE is the configuration file of that run\n"
+    "(MERIVOL.CFG when none is given), read as merivol reads it; run merivol-recover\n"
+    "in the directory merivol ran in. Where the rotation stopped is read from the\n"
+    "names alone.\n"
+    "\n"
+    "  (no option)  only report: where the rotation stopped, and what --finish and\n"
+    "               --undo would do, as mv -n commands. Nothing changes.\n"
+    "  --finish     do the rest of the rotation.\n"
+    "  --undo       put the names back as they were before the run.\n"
+    "\n"
+    "No rename replaces a file. Every name a mode needs is checked before its first\n"
+    "rename, and nothing changes when one is missing or taken. Ctrl+C and the\n"
+    "termination signals wait until the last rename is done.\n"
+    "\n"
+    "Exit status: 0 when the set is whole (or nothing needed recovering); 1 when it\n"
+    "still needs recovering, or a mode refused or stopped; 2 for a bad command line\n"
+    "or a configuration file that cannot be read. More: man merivol-recover.\n";
+
+constexpr std::string_view kVersion = "merivol-recover " MERIVOL_VERSION "\n";
+
+struct CodeMeaning {
+  ErrorCode code;
+  std::string_view meaning;
+};
+
+// What each code the file services raise stands for, in the words of merivol's error table.
+constexpr CodeMeaning kCodeMeanings[] = {
+    {ErrorCode::kOutOfMemory, "out of memory"},
+    {ErrorCode::kLineTooLong, "a line over 32,750 bytes"},
+    {ErrorCode::kInternalFailure, "internal failure"},
+    {ErrorCode::kFileNumberNotOpen, "file number not open"},
+    {ErrorCode::kFileNotFound, "file not found"},
+    {ErrorCode::kWrongDeviceUse, "not a regular file"},
+    {ErrorCode::kFileNumberAlreadyOpen, "file number already open"},
+    {ErrorCode::kDeviceFailure, "device failure"},
+    {ErrorCode::kNewNameInUse, "new name in use, or the rename was refused"},
+    {ErrorCode::kReadPastEnd, "read past the end"},
+    {ErrorCode::kBadFileName, "bad file name"},
+    {ErrorCode::kTooManyOpenFiles, "too many open files"},
+    {ErrorCode::kNoSuchDevice, "no such device"},
+    {ErrorCode::kWriteProtected, "write protected or locked"},
+    {ErrorCode::kDriveNotReady, "drive not ready"},
+    {ErrorCode::kMediaFault, "media fault"},
+    {ErrorCode::kRenameAcrossDrives, "rename across file systems"},
+    {ErrorCode::kAccessDenied, "access denied"},
+    {ErrorCode::kPathNotFound, "path not found"},
+};
+
+bool safe_in_shell(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::string_view("_./+,:@%=-").find(c) != std::string_view::npos;
+}
+
+// The name of position `i` as the lines show it.
+std::string word(const ChainNames& names, int i) { return shell_word(names[i].name); }
+
+std::string first_named(const ChainNames& names, int original) {
+  return "the file first named " + word(names, original);
+}
+
+// Which listed name's file each name holds after `steps` steps of the chain; 0 when free.
+int original_holder(int name, int steps, int n) {
+  if (name == kTemporary) return steps >= 1 && steps <= n ? 1 : 0;
+  if (steps > n) return name < n ? name + 1 : 1;
+  if (name < steps) return name + 1;
+  return name == steps ? 0 : name;
+}
+
+std::string name_line(const ChainNames& names, int i, int holder, std::size_t width) {
+  const std::string name = word(names, i);
+  std::string line = "  " + name + std::string(width + 2 - name.size(), ' ');
+  if (holder == 0) return line + (names[i].free() ? "is free" : "is in use, and should be free");
+  if (names[i].free()) return line + "is missing: it should hold " + first_named(names, holder);
+  return line + "holds " + first_named(names, holder);
+}
+
+// A command inside a sentence.
+std::string quoted(const std::string& command) {
+  std::string text = "\"";
+  return text.append(command).append("\"");
+}
+
+std::string steps_of(int n) { return " of " + std::to_string(n + 1); }
+
+}  // namespace
+
+std::string_view recover_usage_text() { return kUsage; }
+std::string_view recover_version_text() { return kVersion; }
+
+std::string shell_word(std::string_view name) {
+  if (!name.empty() && std::all_of(name.begin(), name.end(), safe_in_shell)) {
+    return std::string(name);
+  }
+  std::string quoted = "'";
+  for (const char c : name) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string command_for(const Action& action, const ChainNames& names) {
+  const std::string from = word(names, action.from);
+  const std::string to = word(names, action.to);
+  // A name that begins with "-" would be read as an option.
+  const bool dash = from.front() == '-' || to.front() == '-';
+  const std::string end_of_options = dash ? "-- " : "";
+  if (action.kind == Action::Kind::kRename) return "mv -n " + end_of_options + from + " " + to;
+  return "[ " + from + " -ef " + to + " ] && rm " + end_of_options + from;
+}
+
+std::string failure_text(ErrorCode code) {
+  std::string meaning = "failure";
+  for (const CodeMeaning& entry : kCodeMeanings) {
+    if (entry.code == code) meaning = entry.meaning;
+  }
+  return meaning + " (error " + std::to_string(code_number(code)) + ")";
+}
+
+std::vector<std::string> state_lines(const ChainState& state, const ChainNames& names,
+                                     std::string_view config_name) {
+  const int n = static_cast<int>(names.size()) - 1;
+  const std::string rotation = "The rotation of the " + std::to_string(n) + " files listed in " +
+                               shell_word(config_name) + " stopped ";
+  std::vector<std::string> lines;
+  if (state.kind == ChainState::Kind::kAfterStep) {
+    lines.push_back(rotation + "after step " + std::to_string(state.step) + steps_of(n) + ".");
+  } else {
+    lines.push_back(rotation + "inside step " + std::to_string(state.step) + steps_of(n) + ": " +
+                    word(names, state.first) + " and " + word(names, state.second) +
+                    " are two names of one file (linked to the new name, the old one not yet "
+                    "removed).");
+  }
+
+  std::size_t width = 0;
+  for (const ChainName& name : names) width = std::max(width, shell_word(name.name).size());
+  for (int i = 0; i <= n; ++i) {
+    int holder = original_holder(i, state.step, n);
+    // Cut off inside a step, its source name still holds the file it was moving.
+    if (state.kind == ChainState::Kind::kInsideStep && i == state.first) {
+      holder = original_holder(state.second, state.step, n);
+    }
+    lines.push_back(name_line(names, i, holder, width));
+  }
+  return lines;
+}
+
+std::string puzzle_text(const ChainState& state, const ChainNames& names) {
+  const std::string pair = word(names, state.first) + " and " + word(names, state.second);
+  const std::string all_in_use = "FILONE.TMP is there and every listed name holds a file, ";
+  switch (state.puzzle) {
+    case ChainState::Puzzle::kForeignTemporary:
+      return all_in_use +
+             "and no two of them share one: this FILONE.TMP was not left by a run of merivol "
+             "with this list";
+    case ChainState::Puzzle::kTemporaryListed:
+      return "listed name " + std::to_string(state.first) + ", " + word(names, state.first) +
+             ", is FILONE.TMP itself: where a rotation of this list stopped cannot be told";
+    case ChainState::Puzzle::kSharedFile:
+      return all_in_use + "and " + pair +
+             " are two names of one file, which no step of the rotation makes";
+    case ChainState::Puzzle::kSeveralSharedFiles:
+      return all_in_use + "and more than two names share files (" + pair +
+             ", and more): that is no moment of a rotation";
+    case ChainState::Puzzle::kNone:
+      break;
+  }
+  return "the names fit no moment of a rotation";
+}
+
+std::string obstacle_text(const Obstacle& obstacle, const Plan& plan, const ChainNames& names) {
+  const std::string name = word(names, obstacle.name);
+  const std::string command = quoted(command_for(plan[obstacle.action], names));
+  switch (obstacle.kind) {
+    case Obstacle::Kind::kMissing:
+      return name + " is missing, and " + command + " needs it";
+    case Obstacle::Kind::kTaken:
+      return name + " is in use, and " + command + " needs it free";
+    case Obstacle::Kind::kUnusable:
+      return name + " is a name no rename accepts: " + failure_text(ErrorCode::kBadFileName);
+    case Obstacle::Kind::kNotSecondName:
+      return name + " is not a second name of the file " + word(names, plan[obstacle.action].to) +
+             " holds";
+  }
+  return command + " cannot be done";
+}
+
+std::string done_text(Mode mode, int n, std::string_view config_name) {
+  const std::string files =
+      "the " + std::to_string(n) + " files listed in " + shell_word(config_name);
+  if (mode == Mode::kUndo) {
+    return "Undone: " + files + " have the names they had before the run; FILONE.TMP is free.";
+  }
+  return "Finished: " + files + " are rotated; FILONE.TMP is free.";
+}
+
+std::string missing_name_note(const ChainNames& names, int name) {
+  return "Note: listed name " + std::to_string(name) + ", " + word(names, name) +
+         ", is missing: a run of merivol will stop at its rename with error 53.";
+}
+
+}  // namespace merivol::recover

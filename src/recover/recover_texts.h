@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "errors/error_code.h"
+#include "recover/chain_state.h"
+#include "recover/recovery_plan.h"
+
+// Every text merivol-recover writes, in one place.
+namespace merivol::recover {
+
+std::string_view recover_usage_text();
+std::string_view recover_version_text();
+
+// `name` as one word of a POSIX shell command: as it is when that is safe, else in single
+// quotes.
+std::string shell_word(std::string_view name);
+
+// The command a person could type for the action: "mv -n 'a b' FILONE.TMP".
+std::string command_for(const Action& action, const ChainNames& names);
+
+// "new name in use (error 58)".
+std::string failure_text(ErrorCode code);
+
+// The lines that say where the rotation stopped and what each name holds now.
+std::vector<std::string> state_lines(const ChainState& state, const ChainNames& names,
+                                     std::string_view config_name);
+
+// Why the names fit no moment of the chain.
+std::string puzzle_text(const ChainState& state, const ChainNames& names);
+
+// Why a plan cannot be carried out.
+std::string obstacle_text(const Obstacle& obstacle, const Plan& plan, const ChainNames& names);
+
+// The one-line result of a plan carried out in full.
+std::string done_text(Mode mode, int n, std::string_view config_name);
+
+// The note on a listed name that is missing while nothing needs recovering.
+std::string missing_name_note(const ChainNames& names, int name);
+
+}  // namespace merivol::recover

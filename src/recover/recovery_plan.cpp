@@ -1,0 +1,91 @@
+#include "recover/recovery_plan.h"
+
+#include <map>
+#include <string>
+
+namespace merivol::recover {
+namespace {
+
+using Kind = ChainState::Kind;
+
+Action rename(int from, int to) { return {Action::Kind::kRename, from, to}; }
+Action remove_second_name(int extra, int kept) {
+  return {Action::Kind::kRemoveSecondName, extra, kept};
+}
+
+// Steps `first` to N+1 of the chain.
+void append_chain_from(int first, int n, Plan& plan) {
+  for (int step = first; step <= n + 1; ++step) {
+    plan.push_back(rename(step_source(step, n), step_target(step, n)));
+  }
+}
+
+// Steps `last` down to 1 of the chain, each one reversed.
+void append_reversed_chain_from(int last, Plan& plan, int n) {
+  for (int step = last; step >= 1; --step) {
+    plan.push_back(rename(step_target(step, n), step_source(step, n)));
+  }
+}
+
+}  // namespace
+
+Plan finish_plan(const ChainState& state, int n) {
+  Plan plan;
+  if (state.kind == Kind::kAfterStep) append_chain_from(state.step + 1, n, plan);
+  if (state.kind == Kind::kInsideStep) {
+    plan.push_back(remove_second_name(step_source(state.step, n), step_target(state.step, n)));
+    append_chain_from(state.step + 1, n, plan);
+  }
+  return plan;
+}
+
+Plan undo_plan(const ChainState& state, int n) {
+  Plan plan;
+  if (state.kind == Kind::kAfterStep) append_reversed_chain_from(state.step, plan, n);
+  if (state.kind == Kind::kInsideStep) {
+    plan.push_back(remove_second_name(step_target(state.step, n), step_source(state.step, n)));
+    append_reversed_chain_from(state.step - 1, plan, n);
+  }
+  return plan;
+}
+
+Plan plan_for(Mode mode, const ChainState& state, int n) {
+  switch (mode) {
+    case Mode::kFinish:
+      return finish_plan(state, n);
+    case Mode::kUndo:
+      return undo_plan(state, n);
+    case Mode::kReport:
+      break;
+  }
+  return {};
+}
+
+std::optional<Obstacle> first_obstacle(const Plan& plan, const ChainNames& names) {
+  // Whether each entry holds a file, as the plan goes along.
+  std::map<std::string, bool> in_use;
+  for (const ChainName& name : names) in_use[name.now.entry] = name.in_use();
+  auto entry = [&](int name) -> const std::string& { return names[name].now.entry; };
+
+  for (int i = 0; i < static_cast<int>(plan.size()); ++i) {
+    const Action& action = plan[i];
+    auto obstacle = [&](Obstacle::Kind kind, int name) { return Obstacle{kind, i, name}; };
+    for (const int name : {action.from, action.to}) {
+      if (!names[name].usable) return obstacle(Obstacle::Kind::kUnusable, name);
+    }
+    if (!in_use[entry(action.from)]) return obstacle(Obstacle::Kind::kMissing, action.from);
+    if (action.kind == Action::Kind::kRemoveSecondName) {
+      // Only ever the first action, so the names are still as they were looked up.
+      if (i != 0 || !two_names_of_one_file(names[action.from], names[action.to])) {
+        return obstacle(Obstacle::Kind::kNotSecondName, action.from);
+      }
+    } else {
+      if (in_use[entry(action.to)]) return obstacle(Obstacle::Kind::kTaken, action.to);
+      in_use[entry(action.to)] = true;
+    }
+    in_use[entry(action.from)] = false;
+  }
+  return std::nullopt;
+}
+
+}  // namespace merivol::recover

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "recover/chain_state.h"
+
+// What --finish and --undo do from a state, and the check that it can all be done before the
+// first rename. Names are positions in ChainNames: 0 is FILONE.TMP, 1 to N the listed ones.
+namespace merivol::recover {
+
+enum class Mode { kReport, kFinish, kUndo };
+
+struct Action {
+  enum class Kind {
+    kRename,            // gives `from` the name `to`, never replacing a file
+    kRemoveSecondName,  // removes `from`, a second name of the file named `to`
+  };
+  Kind kind;
+  int from;
+  int to;
+  friend bool operator==(const Action&, const Action&) = default;
+};
+
+using Plan = std::vector<Action>;
+
+// --finish: the rest of the chain. Cut off inside a step, the step is completed by removing
+// its source name, which still names the file that its new name now names too.
+Plan finish_plan(const ChainState& state, int n);
+
+// --undo: the renames done so far, backwards, to the names before the run. Cut off inside a
+// step, that step is taken back by removing its new name.
+Plan undo_plan(const ChainState& state, int n);
+
+Plan plan_for(Mode mode, const ChainState& state, int n);
+
+// Why a plan cannot be carried out from the names as they are now.
+struct Obstacle {
+  enum class Kind {
+    kMissing,        // the action's `name` has to hold a file and does not
+    kTaken,          // the action's `name` has to be free and is in use
+    kUnusable,       // the action's `name` is one no rename accepts
+    kNotSecondName,  // `name` is not a second name of the file the other name holds
+  };
+  Kind kind;
+  int action;  // the position of the action in the plan, from 0
+  int name;
+  friend bool operator==(const Obstacle&, const Obstacle&) = default;
+};
+
+// Plays the plan through on the names as they are, in order, and returns the first action
+// that would fail. Names are told apart by the entry they stand for, so a name listed twice
+// or spelt two ways is one name.
+std::optional<Obstacle> first_obstacle(const Plan& plan, const ChainNames& names);
+
+}  // namespace merivol::recover

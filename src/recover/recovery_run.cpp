@@ -1,0 +1,199 @@
+#include "recover/recovery_run.h"
+
+#include <optional>
+#include <string>
+
+#include "app/file_list.h"
+#include "app/rotation.h"
+#include "app/run_sequence.h"
+#include "app/run_time_error.h"
+#include "files/file_names.h"
+#include "recover/chain_state.h"
+#include "recover/held_signals.h"
+#include "recover/recover_texts.h"
+
+namespace merivol::recover {
+namespace {
+
+ChainName look_up(std::string_view name) {
+  ChainName looked_up;
+  looked_up.name = std::string(name);
+  looked_up.usable = !is_bad_rename_name(name);
+  if (looked_up.usable) {
+    looked_up.now = look_up_name(name);
+  } else {
+    looked_up.now.entry = "unusable:" + looked_up.name;
+  }
+  return looked_up;
+}
+
+ChainNames look_up_chain(const FileList& list) {
+  ChainNames names{look_up(kTemporaryName)};
+  for (const std::string& name : list) names.push_back(look_up(name));
+  return names;
+}
+
+class Recovery {
+ public:
+  Recovery(const RecoverCommand& command, FileServices& files, RecoverOutput& output)
+      : command_(command), files_(files), output_(output) {}
+
+  int run() {
+    std::optional<FileList> list;
+    try {
+      files_.open_input(command_.config_name, kConfigFile);
+      list = read_file_list(files_, kConfigFile);
+    } catch (const OperationFailure& failure) {
+      return unreadable_config(failure.code);
+    } catch (const RunTimeError& failure) {
+      return unreadable_config(failure.code);
+    }
+    files_.close_all();
+
+    try {
+      if (!list) return too_few_files();
+      names_ = look_up_chain(*list);
+    } catch (const OperationFailure& failure) {
+      return refuse("a name cannot be looked up: " + failure_text(failure.code));
+    }
+    n_ = static_cast<int>(names_.size()) - 1;
+    state_ = read_chain_state(names_);
+
+    switch (state_.kind) {
+      case ChainState::Kind::kNothingToRecover:
+        return nothing_to_recover();
+      case ChainState::Kind::kUnexplained:
+        return refuse(puzzle_text(state_, names_));
+      case ChainState::Kind::kAfterStep:
+      case ChainState::Kind::kInsideStep:
+        break;
+    }
+    if (command_.mode == Mode::kReport) return report();
+    return carry_out(command_.mode);
+  }
+
+ private:
+  std::string config() const { return shell_word(command_.config_name); }
+
+  int unreadable_config(ErrorCode code) {
+    output_.error("merivol-recover: cannot read the configuration file " + config() + ": " +
+                  failure_text(code));
+    return kBadInput;
+  }
+
+  int refuse(const std::string& why) {
+    output_.error("merivol-recover: " + why + ". Nothing changed.");
+    return kSetNotWhole;
+  }
+
+  int too_few_files() {
+    if (look_up(kTemporaryName).free()) {
+      output_.line("Nothing to recover: " + config() +
+                   " lists fewer than two files, and merivol renames nothing then.");
+      return kSetWhole;
+    }
+    return refuse("FILONE.TMP is there, but " + config() +
+                  " lists fewer than two files, so no run of merivol with it left FILONE.TMP");
+  }
+
+  int nothing_to_recover() {
+    output_.line("Nothing to recover: FILONE.TMP is not there.");
+    for (int i = 1; i <= n_; ++i) {
+      if (names_[i].free()) output_.line(missing_name_note(names_, i));
+    }
+    return kSetWhole;
+  }
+
+  // What the plan of `mode` is, or why it cannot be carried out.
+  std::optional<std::string> obstacle_to(const Plan& plan) const {
+    if (const auto obstacle = first_obstacle(plan, names_)) {
+      return obstacle_text(*obstacle, plan, names_);
+    }
+    return std::nullopt;
+  }
+
+  int report() {
+    for (const std::string& line : state_lines(state_, names_, command_.config_name)) {
+      output_.line(line);
+    }
+    report_plan(Mode::kFinish, "--finish would do the rest of the rotation:");
+    report_plan(Mode::kUndo, "--undo would put the names back as they were before the run:");
+    return kSetNotWhole;
+  }
+
+  void report_plan(Mode mode, std::string_view heading) {
+    const Plan plan = plan_for(mode, state_, n_);
+    const std::string option = mode == Mode::kFinish ? "--finish" : "--undo";
+    if (const auto obstacle = obstacle_to(plan)) {
+      output_.line(option + " cannot be done: " + *obstacle + ".");
+      return;
+    }
+    output_.line(heading);
+    for (const Action& action : plan) output_.line("  " + command_for(action, names_));
+  }
+
+  int carry_out(Mode mode) {
+    const Plan plan = plan_for(mode, state_, n_);
+    if (const auto obstacle = obstacle_to(plan)) {
+      std::string why =
+          std::string(mode == Mode::kFinish ? "cannot finish" : "cannot undo") + ": " + *obstacle;
+      const Mode other = mode == Mode::kFinish ? Mode::kUndo : Mode::kFinish;
+      if (!obstacle_to(plan_for(other, state_, n_))) {
+        why += std::string(". merivol-recover ") +
+               (other == Mode::kFinish ? "--finish" : "--undo") + " can still be done";
+      }
+      return refuse(why);
+    }
+
+    // From the first rename to the last, a signal only takes effect afterwards.
+    hold_break_and_termination();
+    const int status = carry_out(mode, plan);
+    end_by_held_break_or_termination();
+    return status;
+  }
+
+  int carry_out(Mode mode, const Plan& plan) {
+    std::size_t done = 0;
+    try {
+      for (; done < plan.size(); ++done) {
+        const Action& action = plan[done];
+        const std::string& from = names_[action.from].name;
+        const std::string& to = names_[action.to].name;
+        if (action.kind == Action::Kind::kRename) {
+          files_.rename_file(from, to);
+        } else if (!remove_second_name(from, to)) {
+          return stopped(
+              plan, done,
+              shell_word(from) + " is no longer a second name of " + shell_word(to) + "'s file");
+        }
+        output_.line(command_for(action, names_));
+      }
+    } catch (const OperationFailure& failure) {
+      return stopped(plan, done, failure_text(failure.code));
+    }
+    output_.line(done_text(mode, n_, command_.config_name));
+    return kSetWhole;
+  }
+
+  int stopped(const Plan& plan, std::size_t done, const std::string& why) {
+    output_.error("merivol-recover: stopped: \"" + command_for(plan[done], names_) + "\" failed: " +
+                  why + ". " + std::to_string(done) + " of " + std::to_string(plan.size()) +
+                  " done; run merivol-recover again to see where the names stand.");
+    return kSetNotWhole;
+  }
+
+  const RecoverCommand& command_;
+  FileServices& files_;
+  RecoverOutput& output_;
+  ChainNames names_;
+  int n_ = 0;
+  ChainState state_;
+};
+
+}  // namespace
+
+int run_recovery(const RecoverCommand& command, FileServices& files, RecoverOutput& output) {
+  return Recovery(command, files, output).run();
+}
+
+}  // namespace merivol::recover

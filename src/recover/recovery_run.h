@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string_view>
+
+#include "files/file_services.h"
+#include "recover/recover_command.h"
+
+namespace merivol::recover {
+
+// The exit status says how the set stands at the end.
+inline constexpr int kSetWhole = 0;     // whole, or nothing needed recovering
+inline constexpr int kSetNotWhole = 1;  // still needs recovering: refused, stopped, or a report
+inline constexpr int kBadInput = 2;     // a bad command line or an unreadable configuration file
+
+// Where the lines go: the report and every rename done to standard output, errors to
+// standard error.
+class RecoverOutput {
+ public:
+  virtual ~RecoverOutput() = default;
+  virtual void line(std::string_view text) = 0;
+  virtual void error(std::string_view text) = 0;
+};
+
+// Reads the configuration file, reads where the rotation stopped from the names, and
+// reports it or carries out `command.mode`. Returns the exit status.
+int run_recovery(const RecoverCommand& command, FileServices& files, RecoverOutput& output);
+
+}  // namespace merivol::recover
