@@ -27,6 +27,23 @@ void append_reversed_chain_from(int last, Plan& plan, int n) {
   }
 }
 
+// Whether each entry holds a file, as a plan goes along. Names are told apart by their entry.
+class NameModel {
+ public:
+  explicit NameModel(const ChainNames& names) : names_(names) {
+    for (const ChainName& name : names) in_use_[name.now.entry] = name.in_use();
+  }
+  bool in_use(int name) const { return in_use_.at(names_[name].now.entry); }
+  void apply(const Action& action) {
+    if (action.kind == Action::Kind::kRename) in_use_[names_[action.to].now.entry] = true;
+    in_use_[names_[action.from].now.entry] = false;
+  }
+
+ private:
+  const ChainNames& names_;
+  std::map<std::string, bool> in_use_;
+};
+
 }  // namespace
 
 Plan finish_plan(const ChainState& state, int n) {
@@ -62,30 +79,35 @@ Plan plan_for(Mode mode, const ChainState& state, int n) {
 }
 
 std::optional<Obstacle> first_obstacle(const Plan& plan, const ChainNames& names) {
-  // Whether each entry holds a file, as the plan goes along.
-  std::map<std::string, bool> in_use;
-  for (const ChainName& name : names) in_use[name.now.entry] = name.in_use();
-  auto entry = [&](int name) -> const std::string& { return names[name].now.entry; };
-
+  NameModel model(names);
   for (int i = 0; i < static_cast<int>(plan.size()); ++i) {
     const Action& action = plan[i];
     auto obstacle = [&](Obstacle::Kind kind, int name) { return Obstacle{kind, i, name}; };
     for (const int name : {action.from, action.to}) {
       if (!names[name].usable) return obstacle(Obstacle::Kind::kUnusable, name);
     }
-    if (!in_use[entry(action.from)]) return obstacle(Obstacle::Kind::kMissing, action.from);
+    if (!model.in_use(action.from)) return obstacle(Obstacle::Kind::kMissing, action.from);
     if (action.kind == Action::Kind::kRemoveSecondName) {
       // Only ever the first action, so the names are still as they were looked up.
       if (i != 0 || !two_names_of_one_file(names[action.from], names[action.to])) {
         return obstacle(Obstacle::Kind::kNotSecondName, action.from);
       }
-    } else {
-      if (in_use[entry(action.to)]) return obstacle(Obstacle::Kind::kTaken, action.to);
-      in_use[entry(action.to)] = true;
+    } else if (model.in_use(action.to)) {
+      return obstacle(Obstacle::Kind::kTaken, action.to);
     }
-    in_use[entry(action.from)] = false;
+    model.apply(action);
   }
   return std::nullopt;
+}
+
+std::vector<int> listed_names_free_after(const Plan& plan, const ChainNames& names) {
+  NameModel model(names);
+  for (const Action& action : plan) model.apply(action);
+  std::vector<int> free;
+  for (int i = 1; i < static_cast<int>(names.size()); ++i) {
+    if (!model.in_use(i)) free.push_back(i);
+  }
+  return free;
 }
 
 }  // namespace merivol::recover

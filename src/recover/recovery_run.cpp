@@ -81,8 +81,9 @@ class Recovery {
     return kBadInput;
   }
 
-  int refuse(const std::string& why) {
-    output_.error("merivol-recover: " + why + ". Nothing changed.");
+  int refuse(const std::string& why, const std::string& instead = {}) {
+    output_.error("merivol-recover: " + why + ". Nothing changed." +
+                  (instead.empty() ? "" : " " + instead + "."));
     return kSetNotWhole;
   }
 
@@ -135,14 +136,13 @@ class Recovery {
   int carry_out(Mode mode) {
     const Plan plan = plan_for(mode, state_, n_);
     if (const auto obstacle = obstacle_to(plan)) {
-      std::string why =
-          std::string(mode == Mode::kFinish ? "cannot finish" : "cannot undo") + ": " + *obstacle;
+      const std::string why =
+          std::string(mode == Mode::kFinish ? "cannot finish: " : "cannot undo: ") + *obstacle;
       const Mode other = mode == Mode::kFinish ? Mode::kUndo : Mode::kFinish;
-      if (!obstacle_to(plan_for(other, state_, n_))) {
-        why += std::string(". merivol-recover ") +
-               (other == Mode::kFinish ? "--finish" : "--undo") + " can still be done";
-      }
-      return refuse(why);
+      if (obstacle_to(plan_for(other, state_, n_))) return refuse(why);
+      return refuse(why, other == Mode::kUndo
+                             ? "merivol-recover --undo can put the names back as they were"
+                             : "merivol-recover --finish can do the rest of the rotation");
     }
 
     // From the first rename to the last, a signal only takes effect afterwards.
@@ -172,6 +172,9 @@ class Recovery {
       return stopped(plan, done, failure_text(failure.code));
     }
     output_.line(done_text(mode, n_, command_.config_name));
+    for (const int name : listed_names_free_after(plan, names_)) {
+      output_.line(missing_name_note(names_, name));
+    }
     return kSetWhole;
   }
 

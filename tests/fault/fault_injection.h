@@ -153,12 +153,13 @@ inline std::filesystem::path strace_program() {
   return {};
 }
 
-// The command that runs the program in `dir` traced by strace with `strace_options` ("-e",
+// The command that runs `program` in `dir` traced by strace with `strace_options` ("-e",
 // "inject=renameat2:error=EACCES:when=2"); `trace_file` receives strace's record of the
 // calls. strace ends as the program ended: with its exit code, or killed by the same signal.
-inline ChildCommand under_strace(const TempDir& dir, std::vector<std::string> strace_options,
-                                 std::vector<std::string> program_arguments = {},
-                                 const std::filesystem::path& trace_file = "/dev/null") {
+inline ChildCommand program_under_strace(const std::filesystem::path& program, const TempDir& dir,
+                                         std::vector<std::string> strace_options,
+                                         std::vector<std::string> program_arguments = {},
+                                         const std::filesystem::path& trace_file = "/dev/null") {
   // A program ended by SIGQUIT would leave a core file among the files under test.
   const rlimit no_core{0, 0};
   ::setrlimit(RLIMIT_CORE, &no_core);
@@ -168,11 +169,19 @@ inline ChildCommand under_strace(const TempDir& dir, std::vector<std::string> st
   command.arguments = {"-f", "-qq", "-o", trace_file.string()};
   command.arguments.insert(command.arguments.end(), strace_options.begin(), strace_options.end());
   command.arguments.push_back("--");
-  command.arguments.push_back(MERIVOL_BINARY);
+  command.arguments.push_back(program.string());
   command.arguments.insert(command.arguments.end(), program_arguments.begin(),
                            program_arguments.end());
   command.working_directory = dir.path();
   return command;
+}
+
+// merivol itself under strace.
+inline ChildCommand under_strace(const TempDir& dir, std::vector<std::string> strace_options,
+                                 std::vector<std::string> program_arguments = {},
+                                 const std::filesystem::path& trace_file = "/dev/null") {
+  return program_under_strace(MERIVOL_BINARY, dir, std::move(strace_options),
+                              std::move(program_arguments), trace_file);
 }
 
 // One strace fault: inject it into the `when`th call of `syscall`.

@@ -1,0 +1,110 @@
+// Where an interrupted rotation stopped, read from the names alone: a table of pictures of
+// FILONE.TMP and the listed names (support/chain_pictures.h) and the state each one reads as.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "recover/chain_state.h"
+#include "support/chain_pictures.h"
+
+namespace merivol::recover {
+namespace {
+
+std::string described(const ChainState& state) {
+  using testing::position_name;
+  const std::string pair = position_name(state.first) + " and " + position_name(state.second);
+  switch (state.kind) {
+    case ChainState::Kind::kNothingToRecover:
+      return "nothing to recover";
+    case ChainState::Kind::kAfterStep:
+      return "after step " + std::to_string(state.step);
+    case ChainState::Kind::kInsideStep:
+      return "inside step " + std::to_string(state.step) + ", from " + pair;
+    case ChainState::Kind::kUnexplained:
+      break;
+  }
+  switch (state.puzzle) {
+    case ChainState::Puzzle::kForeignTemporary:
+      return "refused: a FILONE.TMP not left by the chain";
+    case ChainState::Puzzle::kTemporaryListed:
+      return "refused: " + position_name(state.first) + " is FILONE.TMP";
+    case ChainState::Puzzle::kSharedFile:
+      return "refused: " + pair + " share a file";
+    case ChainState::Puzzle::kSeveralSharedFiles:
+      return "refused: several names share files";
+    case ChainState::Puzzle::kNone:
+      break;
+  }
+  return "unexplained without a puzzle";
+}
+
+struct StateCase {
+  const char* name;
+  const char* picture;
+  const char* state;
+};
+
+void PrintTo(const StateCase& c, std::ostream* out) { *out << "\"" << c.picture << "\""; }
+
+const StateCase kStates[] = {
+    {"Untouched", "- a b c", "nothing to recover"},
+    {"RotatedInFull", "- b c a", "nothing to recover"},
+    {"FirstListedFileMissingWithoutTemporary", "- - b c", "nothing to recover"},
+    {"AfterStep1", "a - b c", "after step 1"},
+    {"AfterStep2", "a b - c", "after step 2"},
+    {"AfterStepN", "a b c -", "after step 3"},
+    {"TwoFilesAfterStep2", "a b -", "after step 2"},
+    {"TenFilesAfterStep10", "a b c d e f g h i j -", "after step 10"},
+    // A failed step k leaves E(k-1) free; a missing Ek is free too, and the first one counts.
+    {"MissingFileAfterTheFreeName", "a b - -", "after step 2"},
+    {"TwoNamesFreeOnlyTheFirstCounts", "a - c -", "after step 1"},
+    // A name no rename accepts was never moved, so it is never the free one.
+    {"UnusableNameIsNotFree", "a * - c", "after step 2"},
+    {"NameListedTwiceFreeTwice", "a - -=1 c", "after step 1"},
+    {"ForeignTemporaryEveryNameInUse", "x a b c", "refused: a FILONE.TMP not left by the chain"},
+    {"ForeignTemporaryNameListedTwice", "x a b b=2", "refused: a FILONE.TMP not left by the chain"},
+    // The link-and-unlink way, cut off between the link and the unlink of a step.
+    {"InsideStep1", "a a b c", "inside step 1, from E1 and FILONE.TMP"},
+    {"InsideStep2", "a b b c", "inside step 2, from E2 and E1"},
+    {"InsideStepN", "a b c c", "inside step 3, from E3 and E2"},
+    {"InsideLastStep", "a b c a", "inside step 4, from FILONE.TMP and E3"},
+    {"TwoFilesInsideLastStep", "a b a", "inside step 3, from FILONE.TMP and E2"},
+    {"TenFilesInsideStep7", "a b c d e f g g h i j", "inside step 7, from E7 and E6"},
+    // One file, but under one entry: no second name, whatever the spelling.
+    {"OneEntrySpeltTwiceIsNoSecondName", "a b c c=2",
+     "refused: a FILONE.TMP not left by the chain"},
+    {"SharedFileOfNoStep", "a b c b", "refused: E1 and E3 share a file"},
+    {"SharedFileOfTemporaryAndAMiddleName", "a b a c", "refused: FILONE.TMP and E2 share a file"},
+    {"SeveralSharedFiles", "a a b b", "refused: several names share files"},
+    {"ListedNameIsTheTemporaryName", "a b=0 - c", "refused: E1 is FILONE.TMP"},
+    {"ListedNameIsTheTemporaryNameWhenItIsFree", "- b=0 c", "nothing to recover"},
+};
+
+class ReadChainState : public ::testing::TestWithParam<StateCase> {};
+
+TEST_P(ReadChainState, ReadsTheStepFromTheNames) {
+  EXPECT_EQ(described(read_chain_state(testing::chain_names(GetParam().picture))),
+            GetParam().state);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ReadChainState, ::testing::ValuesIn(kStates),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The source and the new name of every step, against the chain E1 -> FILONE.TMP, E2 -> E1,
+// ..., EN -> E(N-1), FILONE.TMP -> EN.
+TEST(ChainSteps, SourceAndNewNameOfEveryStep) {
+  for (const int n : {2, 3, 10}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(step_source(1, n), 1);
+    EXPECT_EQ(step_target(1, n), kTemporary);
+    for (int k = 2; k <= n; ++k) {
+      EXPECT_EQ(step_source(k, n), k);
+      EXPECT_EQ(step_target(k, n), k - 1);
+    }
+    EXPECT_EQ(step_source(n + 1, n), kTemporary);
+    EXPECT_EQ(step_target(n + 1, n), n);
+  }
+}
+
+}  // namespace
+}  // namespace merivol::recover

@@ -1,0 +1,111 @@
+// merivol-recover's command tail: the options, then the configuration file named as merivol
+// names it; and names written as words a shell takes back unchanged.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "recover/recover_command.h"
+#include "recover/recover_texts.h"
+
+namespace merivol::recover {
+namespace {
+
+std::string described(const RecoverCommand& command) {
+  switch (command.kind) {
+    case RecoverCommand::Kind::kHelp:
+      return "help";
+    case RecoverCommand::Kind::kVersion:
+      return "version";
+    case RecoverCommand::Kind::kBadUsage:
+      return "bad: " + command.problem;
+    case RecoverCommand::Kind::kRecover:
+      break;
+  }
+  const char* modes[] = {"report", "finish", "undo"};
+  return std::string(modes[static_cast<int>(command.mode)]) + " [" + command.config_name + "]";
+}
+
+struct TailCase {
+  const char* name;
+  const char* tail;
+  const char* command;
+};
+
+void PrintTo(const TailCase& c, std::ostream* out) { *out << "\"" << c.tail << "\""; }
+
+const TailCase kTails[] = {
+    {"Empty", "", "report [MERIVOL.CFG]"},
+    {"OnlyBlanks", "   ", "report [MERIVOL.CFG]"},
+    {"Finish", "--finish", "finish [MERIVOL.CFG]"},
+    {"Undo", "--undo", "undo [MERIVOL.CFG]"},
+    {"ConfigName", "list.cfg", "report [list.cfg]"},
+    {"FinishWithConfigName", "--finish list.cfg", "finish [list.cfg]"},
+    // The rest of the tail is the name, blanks inside and at the end included, as merivol has it.
+    {"ConfigNameWithBlanks", "--undo  my list.cfg ", "undo [my list.cfg ]"},
+    {"OptionAfterTheNameIsPartOfIt", "list.cfg --finish", "report [list.cfg --finish]"},
+    {"DoubleDashEndsOptions", "-- --undo", "report [--undo]"},
+    {"DoubleDashAfterAnOption", "--finish -- -x.cfg", "finish [-x.cfg]"},
+    {"LoneDashIsAName", "-", "report [-]"},
+    {"Help", "--help", "help"},
+    {"HelpAfterAnOption", "--finish --help", "help"},
+    {"Version", "--version", "version"},
+    {"UnknownOption", "--finsh", "bad: unknown option --finsh"},
+    {"ShortOption", "-h", "bad: unknown option -h"},
+    {"BothModes", "--finish --undo", "bad: give one of --finish and --undo"},
+    {"ModeTwice", "--undo --undo", "bad: give one of --finish and --undo"},
+};
+
+class RecoverCommandTail : public ::testing::TestWithParam<TailCase> {};
+
+TEST_P(RecoverCommandTail, GivesTheModeAndTheConfigurationFile) {
+  EXPECT_EQ(described(parse_recover_command(GetParam().tail)), GetParam().command);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tails, RecoverCommandTail, ::testing::ValuesIn(kTails),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct WordCase {
+  const char* name;
+  std::string_view file_name;
+  const char* word;
+};
+
+void PrintTo(const WordCase& c, std::ostream* out) { *out << c.name; }
+
+const WordCase kWords[] = {
+    {"Plain", "slot-1.txt", "slot-1.txt"},
+    {"Path", "dir/a_b+c,d:e@f%g=h", "dir/a_b+c,d:e@f%g=h"},
+    {"Blank", "slot 1.txt", "'slot 1.txt'"},
+    {"Empty", "", "''"},
+    {"SingleQuote", "it's", "'it'\\''s'"},
+    {"ShellCharacters", "$HOME;`x`|&*?", "'$HOME;`x`|&*?'"},
+    {"LineFeed", "a\nb", "'a\nb'"},
+    {"HighBytes", "\xc3\xa9t\xc3\xa9", "'\xc3\xa9t\xc3\xa9'"},
+};
+
+class ShellWord : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(ShellWord, QuotesWhatAShellWouldChange) {
+  EXPECT_EQ(shell_word(GetParam().file_name), GetParam().word);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ShellWord, ::testing::ValuesIn(kWords),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Each rename as the mv -n command a person could type, and a name that looks like an option
+// after "--".
+TEST(RecoveryCommands, RenamesAndRemovalsAsShellCommands) {
+  ChainNames names(3);
+  names[0].name = "FILONE.TMP";
+  names[1].name = "a b";
+  names[2].name = "-n";
+  EXPECT_EQ(command_for({Action::Kind::kRename, 1, 0}, names), "mv -n 'a b' FILONE.TMP");
+  EXPECT_EQ(command_for({Action::Kind::kRename, 2, 1}, names), "mv -n -- -n 'a b'");
+  EXPECT_EQ(command_for({Action::Kind::kRemoveSecondName, 1, 0}, names),
+            "[ 'a b' -ef FILONE.TMP ] && rm 'a b'");
+  EXPECT_EQ(command_for({Action::Kind::kRemoveSecondName, 2, 1}, names),
+            "[ -n -ef 'a b' ] && rm -- -n");
+}
+
+}  // namespace
+}  // namespace merivol::recover

@@ -1,0 +1,162 @@
+// merivol-recover as a user runs it, without a terminal: the command line, the configuration
+// file (read as merivol reads it, never created or deleted), and names that no rotation can
+// be read from. Interrupted rotations are in fault/recover_fault_test.cpp.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "recover/recover_texts.h"
+#include "support/file_set.h"
+#include "support/merivol_command.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace merivol::testing {
+namespace {
+
+const std::string kList = "list\r\nA\r\nB\r\nC\r\n";
+
+struct Scene {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;  // name, contents
+  std::vector<std::string> arguments;
+  int status;
+  const char* output;  // a part of standard output, or "" for none at all
+  const char* error;   // a part of standard error, or "" for none at all
+};
+
+void PrintTo(const Scene& c, std::ostream* out) { *out << c.name; }
+
+const Scene kScenes[] = {
+    {"UnknownOption",
+     {{"MERIVOL.CFG", kList}},
+     {"--finsh"},
+     2,
+     "",
+     "merivol-recover: unknown option --finsh\nTry: merivol-recover --help\n"},
+    {"BothModes",
+     {{"MERIVOL.CFG", kList}},
+     {"--finish", "--undo"},
+     2,
+     "",
+     "give one of --finish and --undo"},
+    {"NoDefaultConfigurationFile",
+     {},
+     {},
+     2,
+     "",
+     "merivol-recover: cannot read the configuration file MERIVOL.CFG: file not found (error 53)"},
+    {"NamedConfigurationFileMissing",
+     {},
+     {"--undo", "my list.cfg"},
+     2,
+     "",
+     "cannot read the configuration file 'my list.cfg': file not found (error 53)"},
+    {"ConfigurationFileIsADirectory", {}, {"."}, 2, "", "access denied (error 75)"},
+    {"ConfigurationFileIsADevice", {}, {"/dev/null"}, 2, "", "not a regular file (error 54)"},
+    {"ArgumentsJoinedAsMerivolJoinsThem",
+     {{"my list.cfg", kList}, {"A", "a"}, {"B", "b"}, {"C", "c"}},
+     {"--finish", "my", "list.cfg"},
+     0,
+     "Nothing to recover: FILONE.TMP is not there.\n",
+     ""},
+    {"EmptyDefaultFileListsNothing",
+     {{"MERIVOL.CFG", ""}},
+     {},
+     0,
+     "Nothing to recover: MERIVOL.CFG lists fewer than two files",
+     ""},
+    {"OneNameAndATemporaryFile",
+     {{"MERIVOL.CFG", "list\r\nA\r\n"}, {"A", "a"}, {"FILONE.TMP", "t"}},
+     {"--finish"},
+     1,
+     "",
+     "FILONE.TMP is there, but MERIVOL.CFG lists fewer than two files"},
+    // LF line endings make one line, as for merivol.
+    {"LineFeedEndingsReadAsOneLine",
+     {{"MERIVOL.CFG", "list\nA\nB\n"}, {"FILONE.TMP", "t"}},
+     {},
+     1,
+     "",
+     "lists fewer than two files"},
+    {"MissingNameNoted",
+     {{"MERIVOL.CFG", kList}, {"A", "a"}, {"C", "c"}},
+     {},
+     0,
+     "Nothing to recover: FILONE.TMP is not there.\nNote: listed name 2, B, is missing: a run of "
+     "merivol will stop at its rename with error 53.\n",
+     ""},
+    {"ListedNameIsTheTemporaryName",
+     {{"MERIVOL.CFG", "list\r\nA\r\n./FILONE.TMP\r\n"}, {"FILONE.TMP", "t"}},
+     {"--undo"},
+     1,
+     "",
+     "listed name 2, ./FILONE.TMP, is FILONE.TMP itself"},
+    // A name no rename accepts was never moved; --finish would need to move it.
+    {"NameNoRenameAccepts",
+     {{"MERIVOL.CFG", "list\r\nA\r\nB*\r\nC\r\n"}, {"FILONE.TMP", "a"}, {"B*", "b"}, {"C", "c"}},
+     {"--finish"},
+     1,
+     "",
+     "cannot finish: 'B*' is a name no rename accepts: bad file name (error 64). Nothing changed. "
+     "merivol-recover --undo can put the names back as they were.\n"},
+};
+
+class RecoverScene : public ::testing::TestWithParam<Scene> {};
+
+TEST_P(RecoverScene, ExitStatusLinesAndFiles) {
+  const Scene& c = GetParam();
+  const TempDir dir;
+  for (const auto& [name, contents] : c.files) dir.write(name, contents);
+  const FileSet before = files_in(dir);
+
+  const ProgramRun run = run_without_terminal(recover_command(dir, c.arguments));
+
+  EXPECT_TRUE(run.exit.exited) << describe(run.exit);
+  EXPECT_EQ(run.exit.code, c.status);
+  for (const auto& [text, part] :
+       {std::pair{run.standard_output, c.output}, std::pair{run.standard_error, c.error}}) {
+    if (*part == '\0') {
+      EXPECT_EQ(text, "");
+    } else {
+      EXPECT_NE(text.find(part), std::string::npos) << text;
+    }
+  }
+  // Only ever renames, and none of these scenes renames anything.
+  EXPECT_EQ(files_in(dir), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, RecoverScene, ::testing::ValuesIn(kScenes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecoverOptions, HelpAndVersionTouchNothing) {
+  const TempDir dir;
+  const ProgramRun help = run_without_terminal(recover_command(dir, {"--help"}));
+  EXPECT_EQ(help.exit.code, 0);
+  EXPECT_EQ(help.standard_output, recover::recover_usage_text());
+  EXPECT_TRUE(help.standard_output.starts_with("Usage: merivol-recover [--finish | --undo]"));
+  const ProgramRun version = run_without_terminal(recover_command(dir, {"--version"}));
+  EXPECT_EQ(version.exit.code, 0);
+  EXPECT_EQ(version.standard_output, "merivol-recover " MERIVOL_VERSION "\n");
+  EXPECT_TRUE(files_in(dir).empty());
+}
+
+// A name listed twice takes part twice, as in merivol's chain, and the names are put right
+// all the same: the chain of A, B, A cut off after its third rename leaves A free.
+TEST(RecoverNames, NameListedTwiceIsOneName) {
+  const TempDir dir;
+  dir.write("MERIVOL.CFG", "list\r\nA\r\nB\r\nA\r\n");
+  dir.write("FILONE.TMP", "a");
+  dir.write("B", "b");
+
+  const ProgramRun finish = run_without_terminal(recover_command(dir, {"--finish"}));
+
+  EXPECT_EQ(finish.exit.code, 0) << finish.standard_error;
+  EXPECT_EQ(files_in(dir),
+            (FileSet{{"MERIVOL.CFG", "list\r\nA\r\nB\r\nA\r\n"}, {"A", "a"}, {"B", "b"}}));
+}
+
+}  // namespace
+}  // namespace merivol::testing
