@@ -204,7 +204,8 @@ TEST_P(MissingListedFile, FinishRefusesAndChangesNothingUndoRestores) {
   EXPECT_EQ(finish.standard_output, "");
   EXPECT_TRUE(holds(finish.standard_error, quoted(missing) + " is missing"))
       << finish.standard_error;
-  EXPECT_TRUE(holds(finish.standard_error, "Nothing changed. merivol-recover --undo can put the names back"));
+  EXPECT_TRUE(holds(finish.standard_error,
+                    "Nothing changed. merivol-recover --undo can put the names back"));
   EXPECT_EQ(failed.now(), interrupted);
 
   const ProgramRun undo = recover(failed, {kUndo});
@@ -325,9 +326,8 @@ struct InterruptedRecovery {
 };
 
 void PrintTo(const InterruptedRecovery& c, std::ostream* out) {
-  *out << (c.finish ? "--finish" : "--undo") << " of " << c.n << " files killed at step "
-       << c.killed_at << ", itself killed at " << (c.by_link ? "unlink " : "rename ")
-       << c.recovery_call;
+  *out << (c.finish ? "--finish" : "--undo") << " of " << c.n << " killed at step " << c.killed_at
+       << ", itself at " << (c.by_link ? "unlink " : "rename ") << c.recovery_call;
 }
 
 using RecoveryOfARecovery = StraceTestWithParam<InterruptedRecovery>;
@@ -379,9 +379,8 @@ INSTANTIATE_TEST_SUITE_P(Recoveries, RecoveryOfARecovery,
                          ::testing::ValuesIn(every_interrupted_recovery()), [](const auto& info) {
                            const InterruptedRecovery& c = info.param;
                            return std::string(c.finish ? "Finish" : "Undo") + "_" +
-                                  std::to_string(c.n) + "Files_KilledAtStep" +
-                                  std::to_string(c.killed_at) +
-                                  (c.by_link ? "_UnlinkKilled" : "_RenameKilled") +
+                                  std::to_string(c.n) + "Files_Step" + std::to_string(c.killed_at) +
+                                  (c.by_link ? "_Unlink" : "_Rename") +
                                   std::to_string(c.recovery_call);
                          });
 
