@@ -1,29 +1,31 @@
-# Installing and packaging merivol: the program in bin, its manual page in share/man/man1
-# (compressed as Debian wants it), and a .deb built by CPack.
+# Installing and packaging merivol: the programs (merivol and merivol-recover) in bin, their
+# manual pages in share/man/man1 (compressed as Debian wants it), and a .deb built by CPack.
 
 include(GNUInstallDirs)
 
-install(TARGETS merivol RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS merivol merivol-recover RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The manual page, gzip -9n (no name or time stamp inside, so the package is reproducible).
-set(MERIVOL_MAN_PAGE ${PROJECT_SOURCE_DIR}/man/merivol.1)
+# The manual pages, gzip -9n (no name or time stamp inside, so the package is reproducible).
 find_program(MERIVOL_GZIP gzip)
-if(MERIVOL_GZIP)
-  set(MERIVOL_MAN_DIR ${PROJECT_BINARY_DIR}/man)
-  set(MERIVOL_INSTALLED_MAN_PAGE ${MERIVOL_MAN_DIR}/merivol.1.gz)
-  add_custom_command(
-    OUTPUT ${MERIVOL_INSTALLED_MAN_PAGE}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${MERIVOL_MAN_DIR}
-    COMMAND ${CMAKE_COMMAND} -E copy ${MERIVOL_MAN_PAGE} ${MERIVOL_MAN_DIR}/merivol.1
-    COMMAND ${MERIVOL_GZIP} -9nf ${MERIVOL_MAN_DIR}/merivol.1
-    DEPENDS ${MERIVOL_MAN_PAGE}
-    COMMENT "Compressing the manual page"
-    VERBATIM)
-  add_custom_target(merivol_man_page ALL DEPENDS ${MERIVOL_INSTALLED_MAN_PAGE})
-else()
-  set(MERIVOL_INSTALLED_MAN_PAGE ${MERIVOL_MAN_PAGE})
-endif()
-install(FILES ${MERIVOL_INSTALLED_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+foreach(MERIVOL_PAGE IN ITEMS merivol merivol-recover)
+  set(MERIVOL_MAN_PAGE ${PROJECT_SOURCE_DIR}/man/${MERIVOL_PAGE}.1)
+  if(MERIVOL_GZIP)
+    set(MERIVOL_MAN_DIR ${PROJECT_BINARY_DIR}/man)
+    set(MERIVOL_INSTALLED_MAN_PAGE ${MERIVOL_MAN_DIR}/${MERIVOL_PAGE}.1.gz)
+    add_custom_command(
+      OUTPUT ${MERIVOL_INSTALLED_MAN_PAGE}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${MERIVOL_MAN_DIR}
+      COMMAND ${CMAKE_COMMAND} -E copy ${MERIVOL_MAN_PAGE} ${MERIVOL_MAN_DIR}/${MERIVOL_PAGE}.1
+      COMMAND ${MERIVOL_GZIP} -9nf ${MERIVOL_MAN_DIR}/${MERIVOL_PAGE}.1
+      DEPENDS ${MERIVOL_MAN_PAGE}
+      COMMENT "Compressing the manual page ${MERIVOL_PAGE}.1"
+      VERBATIM)
+    add_custom_target(${MERIVOL_PAGE}_man_page ALL DEPENDS ${MERIVOL_INSTALLED_MAN_PAGE})
+  else()
+    set(MERIVOL_INSTALLED_MAN_PAGE ${MERIVOL_MAN_PAGE})
+  endif()
+  install(FILES ${MERIVOL_INSTALLED_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
 
 # Stripping, when asked for (cmake --install --strip, and the package): also the compilers'
 # version strings (.comment) and the .note section, which a Debian package does not carry.
@@ -31,10 +33,12 @@ find_program(MERIVOL_OBJCOPY NAMES ${CMAKE_OBJCOPY} objcopy)
 if(MERIVOL_OBJCOPY)
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${MERIVOL_OBJCOPY}\" --remove-section=.comment
-        --remove-section=.note
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/merivol\"
-        COMMAND_ERROR_IS_FATAL ANY)
+      foreach(program merivol merivol-recover)
+        execute_process(COMMAND \"${MERIVOL_OBJCOPY}\" --remove-section=.comment
+          --remove-section=.note
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endforeach()
     endif()")
 endif()
 
@@ -75,7 +79,8 @@ every file takes the name of the file listed before it, and the first file
 takes the name of the last one, so the contents cycle through a fixed set of
 names. It renames through one temporary name and never replaces a file, shows
 the outcome on a colour status screen, and reports a failure as an error code
-and the step of the run that failed.")
+and the step of the run that failed. merivol-recover finishes or undoes a
+rotation that was cut short.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

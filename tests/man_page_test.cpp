@@ -19,6 +19,8 @@ namespace merivol::testing {
 namespace {
 
 const std::filesystem::path kManPage = std::filesystem::path(MERIVOL_SOURCE_DIR) / "man/merivol.1";
+const std::filesystem::path kRecoverManPage =
+    std::filesystem::path(MERIVOL_SOURCE_DIR) / "man/merivol-recover.1";
 
 std::optional<std::filesystem::path> installed(const std::string& program) {
   for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"}) {
@@ -38,11 +40,11 @@ ProgramRun run(const std::filesystem::path& program, std::vector<std::string> ar
 }
 
 // The page as man shows it on an ASCII terminal, without bold or underline.
-std::string rendered_as_text() {
+std::string rendered_as_text(const std::filesystem::path& page = kManPage) {
   const auto groff = installed("groff");
   if (!groff) return "";
   const ProgramRun text =
-      run(*groff, {"-man", "-Tascii", "-P-c", "-P-b", "-P-u", "-ww", kManPage.string()});
+      run(*groff, {"-man", "-Tascii", "-P-c", "-P-b", "-P-u", "-ww", page.string()});
   EXPECT_EQ(text.exit.code, 0) << text.standard_error;
   return text.standard_output;
 }
@@ -70,23 +72,36 @@ struct Device {
 
 void PrintTo(const Device& d, std::ostream* out) { *out << d.name; }
 
-class ManPageFormatting : public ::testing::TestWithParam<Device> {};
-
 // -ww turns on every warning; man uses utf8 or ascii on a terminal, ps for printing.
-TEST_P(ManPageFormatting, GroffWarnsOfNothing) {
+void expect_no_groff_warnings(const std::filesystem::path& page, const Device& device) {
   const auto groff = installed("groff");
   if (!groff) GTEST_SKIP() << "groff is not installed";
   std::vector<std::string> arguments = {"-man", "-ww", "-z"};
-  arguments.insert(arguments.end(), GetParam().options.begin(), GetParam().options.end());
-  arguments.push_back(kManPage.string());
+  arguments.insert(arguments.end(), device.options.begin(), device.options.end());
+  arguments.push_back(page.string());
   const ProgramRun check = run(*groff, arguments);
   EXPECT_EQ(check.exit.code, 0) << describe(check.exit);
   EXPECT_EQ(check.standard_error, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, ManPageFormatting,
-                         ::testing::Values(Device{"default", {}}, Device{"utf8", {"-Tutf8"}},
-                                           Device{"ascii", {"-Tascii"}}),
+class ManPageFormatting : public ::testing::TestWithParam<Device> {};
+
+TEST_P(ManPageFormatting, GroffWarnsOfNothing) { expect_no_groff_warnings(kManPage, GetParam()); }
+
+class RecoverManPageFormatting : public ::testing::TestWithParam<Device> {};
+
+TEST_P(RecoverManPageFormatting, GroffWarnsOfNothing) {
+  expect_no_groff_warnings(kRecoverManPage, GetParam());
+}
+
+const Device kDevices[] = {Device{"default", {}}, Device{"utf8", {"-Tutf8"}},
+                           Device{"ascii", {"-Tascii"}}};
+
+INSTANTIATE_TEST_SUITE_P(Devices, ManPageFormatting, ::testing::ValuesIn(kDevices),
+                         [](const ::testing::TestParamInfo<Device>& info) {
+                           return info.param.name;
+                         });
+INSTANTIATE_TEST_SUITE_P(Devices, RecoverManPageFormatting, ::testing::ValuesIn(kDevices),
                          [](const ::testing::TestParamInfo<Device>& info) {
                            return info.param.name;
                          });
@@ -94,18 +109,34 @@ INSTANTIATE_TEST_SUITE_P(Devices, ManPageFormatting,
 TEST(ManPage, ManShowsIt) {
   const auto man = installed("man");
   if (!man) GTEST_SKIP() << "man is not installed";
-  const ProgramRun shown = run(*man, {"-l", kManPage.string()});
-  EXPECT_EQ(shown.exit.code, 0) << shown.standard_error;
-  EXPECT_EQ(shown.standard_error, "");
-  EXPECT_TRUE(shown.standard_output.starts_with("MERIVOL(1)")) << shown.standard_output;
+  for (const auto& [page, title] :
+       {std::pair{kManPage, "MERIVOL(1)"}, std::pair{kRecoverManPage, "MERIVOL-RECOVER(1)"}}) {
+    const ProgramRun shown = run(*man, {"-l", page.string()});
+    EXPECT_EQ(shown.exit.code, 0) << shown.standard_error;
+    EXPECT_EQ(shown.standard_error, "");
+    EXPECT_TRUE(shown.standard_output.starts_with(title)) << shown.standard_output;
+  }
 }
 
 TEST(ManPage, FooterCarriesTheProgramVersion) {
-  const std::string page = read_file(kManPage);
-  const auto title = page.find("\n.TH ");
-  ASSERT_NE(title, std::string::npos);
-  const std::string title_line = page.substr(title + 1, page.find('\n', title + 1) - title - 1);
-  EXPECT_NE(title_line.find("\"merivol " MERIVOL_VERSION "\""), std::string::npos) << title_line;
+  for (const auto& path : {kManPage, kRecoverManPage}) {
+    const std::string page = read_file(path);
+    const auto title = page.find("\n.TH ");
+    ASSERT_NE(title, std::string::npos) << path;
+    const std::string title_line = page.substr(title + 1, page.find('\n', title + 1) - title - 1);
+    EXPECT_NE(title_line.find("\"merivol " MERIVOL_VERSION "\""), std::string::npos) << title_line;
+  }
+}
+
+// Whoever reads about merivol finds the companion program, and the other way round.
+TEST(ManPage, EachPageNamesTheOtherUnderSeeAlso) {
+  for (const auto& [path, other] : {std::pair{kManPage, ".BR merivol-recover (1)"},
+                                    std::pair{kRecoverManPage, ".BR merivol (1)"}}) {
+    const std::string page = read_file(path);
+    const auto see_also = page.find("\n.SH SEE ALSO\n");
+    ASSERT_NE(see_also, std::string::npos) << path;
+    EXPECT_NE(page.find(other, see_also), std::string::npos) << path;
+  }
 }
 
 // The usage text sends the reader to these sections.
@@ -190,7 +221,7 @@ TEST(ManPage, ScreenPictureIsWhatTheProgramShows) {
 // on the names a real failed run left.
 
 struct RecoveryCommands {
-  std::string move_function;  // "move() {" to its closing "}"
+  std::string move_function;               // "move() {" to its closing "}"
   std::vector<std::string> command_lines;  // the "$ move ..." lines, in the page's order
 };
 
@@ -241,7 +272,8 @@ FileSet with(FileSet files, const FileSet& changes) {
 }
 
 std::vector<RecoveryCase> recovery_cases() {
-  const FileSet back_as_before = {{"A", "a"}, {"B", "b"}, {"MERIVOL.CFG", "list\r\nA\r\nB\r\nC\r\n"}};
+  const FileSet back_as_before = {
+      {"A", "a"}, {"B", "b"}, {"MERIVOL.CFG", "list\r\nA\r\nB\r\nC\r\n"}};
   const FileSet rotated = {
       {"A", "b"}, {"B", "c"}, {"C", "a"}, {"MERIVOL.CFG", "list\r\nA\r\nB\r\nC\r\n"}};
   return {
@@ -252,12 +284,7 @@ std::vector<RecoveryCase> recovery_cases() {
        false,
        false,
        with(kAfterTheFailedRun, {{"B", "new"}})},
-      {"undo_stops_at_a_dangling_link_B",
-       CommandLine::kUndo,
-       {},
-       true,
-       false,
-       kAfterTheFailedRun},
+      {"undo_stops_at_a_dangling_link_B", CommandLine::kUndo, {}, true, false, kAfterTheFailedRun},
       {"finish_rotates_once_C_is_back", CommandLine::kFinish, {{"C", "c"}}, false, true, rotated},
       {"finish_stops_while_C_is_missing",
        CommandLine::kFinish,
@@ -301,8 +328,9 @@ TEST_P(ManPageRecovery, DoWhatThePageSays) {
   const ProgramRun recovery = run_without_terminal(shell_command);
 
   ASSERT_TRUE(recovery.exit.exited) << describe(recovery.exit);
-  EXPECT_EQ(recovery.exit.code == 0, c.succeeds)
-      << line << "\n" << describe(recovery.exit) << "\n" << recovery.standard_error;
+  EXPECT_EQ(recovery.exit.code == 0, c.succeeds) << line << "\n"
+                                                 << describe(recovery.exit) << "\n"
+                                                 << recovery.standard_error;
   EXPECT_EQ(files_in(dir), c.expected) << line;
   if (c.dangling_link_b) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "B"));
@@ -312,8 +340,7 @@ TEST_P(ManPageRecovery, DoWhatThePageSays) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ManPageRecovery,
-                         ::testing::ValuesIn(recovery_cases()),
+INSTANTIATE_TEST_SUITE_P(Examples, ManPageRecovery, ::testing::ValuesIn(recovery_cases()),
                          [](const ::testing::TestParamInfo<RecoveryCase>& info) {
                            return info.param.name;
                          });
@@ -334,6 +361,36 @@ TEST(ManPage, ScriptRecipeIsTheScriptOfTheExamples) {
   for (std::size_t i = 0; i < script.size(); ++i) {
     EXPECT_EQ(without_indent(first[i], indent), script[i]) << "line " << i + 1 << " of the recipe";
   }
+}
+
+// The report in the EXAMPLES of merivol-recover's page is what the program prints for the
+// roster of examples/ stopped after step 2.
+TEST(RecoverManPage, ExampleReportIsWhatTheProgramPrints) {
+  if (!installed("groff")) GTEST_SKIP() << "groff is not installed";
+  const std::filesystem::path roster =
+      std::filesystem::path(MERIVOL_SOURCE_DIR) / "examples/roster";
+  TempDir dir;
+  dir.write("MERIVOL.CFG", read_file(roster / "MERIVOL.CFG"));
+  dir.write("FILONE.TMP", read_file(roster / "monday.txt"));
+  dir.write("monday.txt", read_file(roster / "tuesday.txt"));
+  dir.write("wednesday.txt", read_file(roster / "wednesday.txt"));
+  ChildCommand command;
+  command.program = MERIVOL_RECOVER_BINARY;
+  command.working_directory = dir.path();
+  const std::vector<std::string> report = lines_of(run_without_terminal(command).standard_output);
+  ASSERT_FALSE(report.empty());
+
+  const std::vector<std::string> page = lines_of(rendered_as_text(kRecoverManPage));
+  const auto prompt = std::find_if(page.begin(), page.end(), [](const std::string& line) {
+    return line.ends_with("$ merivol-recover");
+  });
+  ASSERT_NE(prompt, page.end());
+  const std::size_t indent = prompt->find('$');
+  std::vector<std::string> shown;
+  for (auto line = prompt + 1; line != page.end() && line->find('$') != indent; ++line) {
+    shown.push_back(line->substr(std::min(indent, line->size())));
+  }
+  EXPECT_EQ(shown, report);
 }
 
 }  // namespace

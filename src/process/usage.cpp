@@ -30,6 +30,7 @@ constexpr std::string_view kPosixUsage =
     "0, after an error line too, unless a signal such as SIGTERM ends the run.\n"
     "Every code and step, and how to put the names back: man merivol (sections\n"
     "ERRORS and RECOVERY), or man -l man/merivol.1 in the source tree.\n"
+    "merivol-recover finishes or undoes a run that was cut short, in one command.\n"
     "A configuration file named --help or --version is given as ./--help.\n";
 
 constexpr std::string_view kWindowsUsage =

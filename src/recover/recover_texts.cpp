@@ -136,7 +136,7 @@ std::string failure_text(ErrorCode code) {
 std::vector<std::string> state_lines(const ChainState& state, const ChainNames& names,
                                      std::string_view config_name) {
   const int n = static_cast<int>(names.size()) - 1;
-  const std::string rotation = "The rotation of the " + std::to_string(n) + " files listed in " +
+  const std::string rotation = "The rotation of the " + std::to_string(n) + " files in " +
                                shell_word(config_name) + " stopped ";
   std::vector<std::string> lines;
   if (state.kind == ChainState::Kind::kAfterStep) {
@@ -202,10 +202,9 @@ std::string obstacle_text(const Obstacle& obstacle, const Plan& plan, const Chai
 }
 
 std::string done_text(Mode mode, int n, std::string_view config_name) {
-  const std::string files =
-      "the " + std::to_string(n) + " files listed in " + shell_word(config_name);
+  const std::string files = "the " + std::to_string(n) + " files in " + shell_word(config_name);
   if (mode == Mode::kUndo) {
-    return "Undone: " + files + " have the names they had before the run; FILONE.TMP is free.";
+    return "Undone: " + files + " have their names from before the run; FILONE.TMP is free.";
   }
   return "Finished: " + files + " are rotated; FILONE.TMP is free.";
 }

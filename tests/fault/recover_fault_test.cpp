@@ -68,7 +68,7 @@ FileSet rotated_twice(const RotationSet& set) {
 
 std::string stopped_after(const RotationSet& set, int step) {
   return "The rotation of the " + std::to_string(set.size()) +
-         " files listed in MERIVOL.CFG stopped after step " + std::to_string(step) + " of " +
+         " files in MERIVOL.CFG stopped after step " + std::to_string(step) + " of " +
          std::to_string(set.size() + 1) + ".";
 }
 
@@ -161,7 +161,7 @@ TEST_P(BothNames, FinishGivesUpTheSourceUndoTheNewNameAndNothingIsLost) {
   EXPECT_TRUE(exited_with(report, 1)) << everything(report);
   EXPECT_TRUE(first_line(report.standard_output)
                   .starts_with("The rotation of the " + std::to_string(at.n) +
-                               " files listed in MERIVOL.CFG stopped inside step " +
+                               " files in MERIVOL.CFG stopped inside step " +
                                std::to_string(at.step) + " of " + std::to_string(at.n + 1) + ": "))
       << report.standard_output;
   EXPECT_EQ(killed.now(), interrupted);
