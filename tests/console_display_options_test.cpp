@@ -23,7 +23,7 @@ void PrintTo(const OptionsCase& c, std::ostream* out) { *out << c.name; }
 
 class DisplayOptionsDecision : public ::testing::TestWithParam<OptionsCase> {};
 
-TEST_P(DisplayOptionsDecision, FollowsTheEnvironment) {
+TEST_P(DisplayOptionsDecision, FollowsEnvironment) {
   const OptionsCase& c = GetParam();
   const DisplayOptions options = decide_display_options({.terminal_opened = c.terminal_opened,
                                                          .term = c.term,

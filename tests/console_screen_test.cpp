@@ -66,7 +66,7 @@ void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
 
 class ScreenOperations : public ::testing::TestWithParam<ScreenCase> {};
 
-TEST_P(ScreenOperations, LeaveCellsAndCursor) {
+TEST_P(ScreenOperations, CellsAndCursor) {
   const ScreenCase& c = GetParam();
   ConsoleScreen screen(25, 80);
   for (const Operation& operation : c.operations) operation(screen);
@@ -228,7 +228,7 @@ void PrintTo(const ColorCase& c, std::ostream* out) { *out << c.name; }
 
 class SetColors : public ::testing::TestWithParam<ColorCase> {};
 
-TEST_P(SetColors, SetTheAttribute) {
+TEST_P(SetColors, SetAttribute) {
   ConsoleScreen screen(25, 80);
   ASSERT_EQ(screen.attribute().value, 0x07);
   int step_number = 0;

@@ -92,7 +92,7 @@ const OpenFailureCase kInputFailures[] = {
 class OpenInputFailureTest : public OpenTest,
                              public ::testing::WithParamInterface<OpenFailureCase> {};
 
-TEST_P(OpenInputFailureTest, RaisesItsCodeNumberStaysFree) {
+TEST_P(OpenInputFailureTest, RaisesCodeNumberStaysFree) {
   EXPECT_EQ(failure_code([&] { files_.open_input(GetParam().name, 1); }), GetParam().code);
   EXPECT_EQ(failure_code([&] { files_.file_length(1); }), 52u);
   files_.open_input("file", 1);
@@ -116,7 +116,7 @@ const OpenFailureCase kProbeFailures[] = {
 class OpenProbeFailureTest : public OpenTest,
                              public ::testing::WithParamInterface<OpenFailureCase> {};
 
-TEST_P(OpenProbeFailureTest, RaisesItsCodeAndCreatesNothing) {
+TEST_P(OpenProbeFailureTest, RaisesCodeCreatesNothing) {
   const auto before = std::distance(fs::directory_iterator("."), {});
   EXPECT_EQ(failure_code([&] { files_.open_probe(GetParam().name, 1); }), GetParam().code);
   EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), before);

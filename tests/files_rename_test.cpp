@@ -76,7 +76,7 @@ const RenameFailureCase kRenameFailures[] = {
 class RenameFailureTest : public RenameTest,
                           public ::testing::WithParamInterface<RenameFailureCase> {};
 
-TEST_P(RenameFailureTest, RaisesCodeChangesNothing) {
+TEST_P(RenameFailureTest, RaisesCodeKeepsNames) {
   const RenameFailureCase& c = GetParam();
   EXPECT_EQ(failure_code([&] { files_.rename_file(c.existing, c.new_name); }), c.code);
   EXPECT_EQ(tree_of(dir_.path()), kStartTree);

@@ -221,7 +221,7 @@ TEST(ManPage, ScreenPictureIsWhatTheProgramShows) {
 // on the names a real failed run left.
 
 struct RecoveryCommands {
-  std::string move_function;               // "move() {" to its closing "}"
+  std::string move_function;  // "move() {" to its closing "}"
   std::vector<std::string> command_lines;  // the "$ move ..." lines, in the page's order
 };
 
@@ -272,8 +272,7 @@ FileSet with(FileSet files, const FileSet& changes) {
 }
 
 std::vector<RecoveryCase> recovery_cases() {
-  const FileSet back_as_before = {
-      {"A", "a"}, {"B", "b"}, {"MERIVOL.CFG", "list\r\nA\r\nB\r\nC\r\n"}};
+  const FileSet back_as_before = {{"A", "a"}, {"B", "b"}, {"MERIVOL.CFG", "list\r\nA\r\nB\r\nC\r\n"}};
   const FileSet rotated = {
       {"A", "b"}, {"B", "c"}, {"C", "a"}, {"MERIVOL.CFG", "list\r\nA\r\nB\r\nC\r\n"}};
   return {
@@ -284,7 +283,12 @@ std::vector<RecoveryCase> recovery_cases() {
        false,
        false,
        with(kAfterTheFailedRun, {{"B", "new"}})},
-      {"undo_stops_at_a_dangling_link_B", CommandLine::kUndo, {}, true, false, kAfterTheFailedRun},
+      {"undo_stops_at_a_dangling_link_B",
+       CommandLine::kUndo,
+       {},
+       true,
+       false,
+       kAfterTheFailedRun},
       {"finish_rotates_once_C_is_back", CommandLine::kFinish, {{"C", "c"}}, false, true, rotated},
       {"finish_stops_while_C_is_missing",
        CommandLine::kFinish,
@@ -297,7 +301,7 @@ std::vector<RecoveryCase> recovery_cases() {
 
 class ManPageRecovery : public ::testing::TestWithParam<RecoveryCase> {};
 
-TEST_P(ManPageRecovery, DoWhatThePageSays) {
+TEST_P(ManPageRecovery, DoAsThePageSays) {
   const auto groff = installed("groff");
   const auto shell = installed("sh");
   if (!groff || !shell) GTEST_SKIP() << "groff or sh is not installed";
@@ -328,9 +332,8 @@ TEST_P(ManPageRecovery, DoWhatThePageSays) {
   const ProgramRun recovery = run_without_terminal(shell_command);
 
   ASSERT_TRUE(recovery.exit.exited) << describe(recovery.exit);
-  EXPECT_EQ(recovery.exit.code == 0, c.succeeds) << line << "\n"
-                                                 << describe(recovery.exit) << "\n"
-                                                 << recovery.standard_error;
+  EXPECT_EQ(recovery.exit.code == 0, c.succeeds)
+      << line << "\n" << describe(recovery.exit) << "\n" << recovery.standard_error;
   EXPECT_EQ(files_in(dir), c.expected) << line;
   if (c.dangling_link_b) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "B"));
@@ -340,7 +343,8 @@ TEST_P(ManPageRecovery, DoWhatThePageSays) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ManPageRecovery, ::testing::ValuesIn(recovery_cases()),
+INSTANTIATE_TEST_SUITE_P(Examples, ManPageRecovery,
+                         ::testing::ValuesIn(recovery_cases()),
                          [](const ::testing::TestParamInfo<RecoveryCase>& info) {
                            return info.param.name;
                          });

@@ -49,20 +49,20 @@ void PrintTo(const StateCase& c, std::ostream* out) { *out << "\"" << c.picture 
 const StateCase kStates[] = {
     {"Untouched", "- a b c", "nothing to recover"},
     {"RotatedInFull", "- b c a", "nothing to recover"},
-    {"FirstListedFileMissingWithoutTemporary", "- - b c", "nothing to recover"},
+    {"FirstNameMissingNoTemporary", "- - b c", "nothing to recover"},
     {"AfterStep1", "a - b c", "after step 1"},
     {"AfterStep2", "a b - c", "after step 2"},
     {"AfterStepN", "a b c -", "after step 3"},
     {"TwoFilesAfterStep2", "a b -", "after step 2"},
     {"TenFilesAfterStep10", "a b c d e f g h i j -", "after step 10"},
     // A failed step k leaves E(k-1) free; a missing Ek is free too, and the first one counts.
-    {"MissingFileAfterTheFreeName", "a b - -", "after step 2"},
-    {"TwoNamesFreeOnlyTheFirstCounts", "a - c -", "after step 1"},
+    {"MissingAfterTheFreeName", "a b - -", "after step 2"},
+    {"FirstOfTwoFreeNames", "a - c -", "after step 1"},
     // A name no rename accepts was never moved, so it is never the free one.
     {"UnusableNameIsNotFree", "a * - c", "after step 2"},
     {"NameListedTwiceFreeTwice", "a - -=1 c", "after step 1"},
-    {"ForeignTemporaryEveryNameInUse", "x a b c", "refused: a FILONE.TMP not left by the chain"},
-    {"ForeignTemporaryNameListedTwice", "x a b b=2", "refused: a FILONE.TMP not left by the chain"},
+    {"ForeignTemporary", "x a b c", "refused: a FILONE.TMP not left by the chain"},
+    {"ForeignTemporaryNameTwice", "x a b b=2", "refused: a FILONE.TMP not left by the chain"},
     // The link-and-unlink way, cut off between the link and the unlink of a step.
     {"InsideStep1", "a a b c", "inside step 1, from E1 and FILONE.TMP"},
     {"InsideStep2", "a b b c", "inside step 2, from E2 and E1"},
@@ -71,23 +71,22 @@ const StateCase kStates[] = {
     {"TwoFilesInsideLastStep", "a b a", "inside step 3, from FILONE.TMP and E2"},
     {"TenFilesInsideStep7", "a b c d e f g g h i j", "inside step 7, from E7 and E6"},
     // One file, but under one entry: no second name, whatever the spelling.
-    {"OneEntrySpeltTwiceIsNoSecondName", "a b c c=2",
-     "refused: a FILONE.TMP not left by the chain"},
+    {"OneEntrySpeltTwice", "a b c c=2", "refused: a FILONE.TMP not left by the chain"},
     {"SharedFileOfNoStep", "a b c b", "refused: E1 and E3 share a file"},
-    {"SharedFileOfTemporaryAndAMiddleName", "a b a c", "refused: FILONE.TMP and E2 share a file"},
+    {"TemporarySharedWithE2", "a b a c", "refused: FILONE.TMP and E2 share a file"},
     {"SeveralSharedFiles", "a a b b", "refused: several names share files"},
-    {"ListedNameIsTheTemporaryName", "a b=0 - c", "refused: E1 is FILONE.TMP"},
-    {"ListedNameIsTheTemporaryNameWhenItIsFree", "- b=0 c", "nothing to recover"},
+    {"TemporaryNameListed", "a b=0 - c", "refused: E1 is FILONE.TMP"},
+    {"TemporaryNameListedAndFree", "- b=0 c", "nothing to recover"},
 };
 
-class ReadChainState : public ::testing::TestWithParam<StateCase> {};
+class ChainState : public ::testing::TestWithParam<StateCase> {};
 
-TEST_P(ReadChainState, ReadsTheStepFromTheNames) {
+TEST_P(ChainState, ReadFromTheNames) {
   EXPECT_EQ(described(read_chain_state(testing::chain_names(GetParam().picture))),
             GetParam().state);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, ReadChainState, ::testing::ValuesIn(kStates),
+INSTANTIATE_TEST_SUITE_P(Pictures, ChainState, ::testing::ValuesIn(kStates),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The source and the new name of every step, against the chain E1 -> FILONE.TMP, E2 -> E1,

@@ -42,7 +42,7 @@ const TailCase kTails[] = {
     {"FinishWithConfigName", "--finish list.cfg", "finish [list.cfg]"},
     // The rest of the tail is the name, blanks inside and at the end included, as merivol has it.
     {"ConfigNameWithBlanks", "--undo  my list.cfg ", "undo [my list.cfg ]"},
-    {"OptionAfterTheNameIsPartOfIt", "list.cfg --finish", "report [list.cfg --finish]"},
+    {"OptionAfterTheName", "list.cfg --finish", "report [list.cfg --finish]"},
     {"DoubleDashEndsOptions", "-- --undo", "report [--undo]"},
     {"DoubleDashAfterAnOption", "--finish -- -x.cfg", "finish [-x.cfg]"},
     {"LoneDashIsAName", "-", "report [-]"},
@@ -55,13 +55,13 @@ const TailCase kTails[] = {
     {"ModeTwice", "--undo --undo", "bad: give one of --finish and --undo"},
 };
 
-class RecoverCommandTail : public ::testing::TestWithParam<TailCase> {};
+class RecoverTail : public ::testing::TestWithParam<TailCase> {};
 
-TEST_P(RecoverCommandTail, GivesTheModeAndTheConfigurationFile) {
+TEST_P(RecoverTail, GivesModeAndConfigName) {
   EXPECT_EQ(described(parse_recover_command(GetParam().tail)), GetParam().command);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tails, RecoverCommandTail, ::testing::ValuesIn(kTails),
+INSTANTIATE_TEST_SUITE_P(Tails, RecoverTail, ::testing::ValuesIn(kTails),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct WordCase {

@@ -9,7 +9,7 @@
 
 #include "recover/recover_texts.h"
 #include "support/file_set.h"
-#include "support/merivol_command.h"
+#include "support/recover_command.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -56,7 +56,7 @@ const Scene kScenes[] = {
      "cannot read the configuration file 'my list.cfg': file not found (error 53)"},
     {"ConfigurationFileIsADirectory", {}, {"."}, 2, "", "access denied (error 75)"},
     {"ConfigurationFileIsADevice", {}, {"/dev/null"}, 2, "", "not a regular file (error 54)"},
-    {"ArgumentsJoinedAsMerivolJoinsThem",
+    {"ArgumentsJoinedAsByMerivol",
      {{"my list.cfg", kList}, {"A", "a"}, {"B", "b"}, {"C", "c"}},
      {"--finish", "my", "list.cfg"},
      0,
@@ -106,7 +106,7 @@ const Scene kScenes[] = {
 
 class RecoverScene : public ::testing::TestWithParam<Scene> {};
 
-TEST_P(RecoverScene, ExitStatusLinesAndFiles) {
+TEST_P(RecoverScene, StatusLinesAndFiles) {
   const Scene& c = GetParam();
   const TempDir dir;
   for (const auto& [name, contents] : c.files) dir.write(name, contents);

@@ -54,7 +54,7 @@ const PlanCase kPlans[] = {
 
 class RecoveryPlans : public ::testing::TestWithParam<PlanCase> {};
 
-TEST_P(RecoveryPlans, FinishDoesTheRestOfTheChainAndUndoTakesItBack) {
+TEST_P(RecoveryPlans, FinishAndUndo) {
   const ChainNames names = testing::chain_names(GetParam().picture);
   const ChainState state = read_chain_state(names);
   const int n = static_cast<int>(names.size()) - 1;
@@ -122,34 +122,34 @@ const ObstacleCase kObstacles[] = {
     {"FinishFromAfterStep2", "a b - c", Mode::kFinish, "none"},
     {"UndoFromAfterStep2", "a b - c", Mode::kUndo, "none"},
     // A listed file that never existed: the chain failed at its step, and only --undo works.
-    {"FinishNeedsTheMissingFileAtOnce", "a b - -", Mode::kFinish, "missing: E3 at action 1"},
+    {"FinishNeedsAMissingFile", "a b - -", Mode::kFinish, "missing: E3 at action 1"},
     {"UndoPassesAMissingFileBy", "a b - -", Mode::kUndo, "none"},
     // A name removed after the crash, needed by a later rename.
     {"FinishNeedsARemovedNameLater", "a b - c d - f", Mode::kFinish, "missing: E5 at action 3"},
-    {"FinishThroughANameNoRenameAccepts", "a - * c", Mode::kFinish, "unusable: E2 at action 1"},
-    {"UndoLeavesANameNoRenameAcceptsAlone", "a - * c", Mode::kUndo, "none"},
+    {"FinishThroughAnUnusableName", "a - * c", Mode::kFinish, "unusable: E2 at action 1"},
+    {"UndoLeavesAnUnusableName", "a - * c", Mode::kUndo, "none"},
     // A name listed twice is one name: a rename away from it leaves both free.
     {"FinishThroughANameListedTwice", "a - b b=2", Mode::kFinish, "missing: E3 at action 2"},
-    {"FinishWithTheFirstNameListedAgain", "a b - b=1", Mode::kFinish, "none"},
-    {"UndoWithTheFirstNameListedAgain", "a b - b=1", Mode::kUndo, "none"},
+    {"FinishWithE1ListedAgain", "a b - b=1", Mode::kFinish, "none"},
+    {"UndoWithE1ListedAgain", "a b - b=1", Mode::kUndo, "none"},
     {"FinishInsideStep", "a b b c", Mode::kFinish, "none"},
     {"UndoInsideStep", "a b b c", Mode::kUndo, "none"},
 };
 
-class RecoveryObstacles : public ::testing::TestWithParam<ObstacleCase> {};
+class Obstacles : public ::testing::TestWithParam<ObstacleCase> {};
 
-TEST_P(RecoveryObstacles, FirstActionThatWouldFail) {
+TEST_P(Obstacles, FirstToFail) {
   const ObstacleCase& c = GetParam();
   const ChainNames names = testing::chain_names(c.picture);
   const Plan plan = plan_for(c.mode, read_chain_state(names), static_cast<int>(names.size()) - 1);
   EXPECT_EQ(obstacle_text(first_obstacle(plan, names), names), c.obstacle);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, RecoveryObstacles, ::testing::ValuesIn(kObstacles),
+INSTANTIATE_TEST_SUITE_P(Pictures, Obstacles, ::testing::ValuesIn(kObstacles),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A second name is removed only while it is one: another file, or one entry, is refused.
-TEST(RecoveryObstacles, SecondNameMustStillBeOneOfTwoEntriesOfTheFile) {
+TEST(Obstacles, SecondNameMustBeAnotherEntryOfTheFile) {
   const ChainNames inside = testing::chain_names("a b b c");
   Plan plan = {{Action::Kind::kRemoveSecondName, 2, 1}};
   EXPECT_EQ(first_obstacle(plan, inside), std::nullopt);

@@ -51,7 +51,7 @@ const std::vector<std::string> kEleven = {"a", "b", "c", "d", "e", "f", "g", "h"
 
 class ConfigurationFile : public ::testing::TestWithParam<ListCase> {};
 
-TEST_P(ConfigurationFile, GivesTheOutcome) {
+TEST_P(ConfigurationFile, GivesOutcome) {
   const ListCase& c = GetParam();
   TempDir dir;
   dir.write("list.cfg", c.config);

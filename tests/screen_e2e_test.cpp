@@ -90,7 +90,7 @@ std::vector<OutcomeCase> outcome_cases() {
 
 class ScreenOutcome : public ::testing::TestWithParam<OutcomeCase> {};
 
-TEST_P(ScreenOutcome, ShowsTheScreenAndLeavesTheFiles) {
+TEST_P(ScreenOutcome, ShowsScreenLeavesFiles) {
   const OutcomeCase& c = GetParam();
   TempDir dir;
   write_files(dir, c.before);
@@ -263,7 +263,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 class NoControllingTerminal : public ::testing::TestWithParam<PlainTextCase> {};
 
-TEST_P(NoControllingTerminal, WritesThePlainTextScreenToStandardError) {
+TEST_P(NoControllingTerminal, WritesPlainTextToStandardError) {
   const PlainTextCase& c = GetParam();
   TempDir dir;
   write_files(dir, c.before);

@@ -207,7 +207,7 @@ bool is_ascii(std::string_view bytes) {
 
 class LocaleCharacterSet : public ::testing::TestWithParam<LocaleCase> {};
 
-TEST_P(LocaleCharacterSet, PicksGlyphsTheTerminalCanShow) {
+TEST_P(LocaleCharacterSet, PicksGlyphsTheTerminalShows) {
   const LocaleCase& c = GetParam();
   const ThreeFiles files;
 

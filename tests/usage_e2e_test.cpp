@@ -97,9 +97,9 @@ std::vector<ArgumentCase> argument_cases() {
   };
 }
 
-class HelpAndVersionArguments : public ::testing::TestWithParam<ArgumentCase> {};
+class HelpVersionArguments : public ::testing::TestWithParam<ArgumentCase> {};
 
-TEST_P(HelpAndVersionArguments, AnswerOrRun) {
+TEST_P(HelpVersionArguments, AnswerOrRun) {
   const ArgumentCase& c = GetParam();
   TwoLists lists;
   TempDir output_dir;
@@ -139,7 +139,7 @@ TEST_P(HelpAndVersionArguments, AnswerOrRun) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Usage, HelpAndVersionArguments, ::testing::ValuesIn(argument_cases()),
+INSTANTIATE_TEST_SUITE_P(Usage, HelpVersionArguments, ::testing::ValuesIn(argument_cases()),
                          [](const ::testing::TestParamInfo<ArgumentCase>& info) {
                            return info.param.name;
                          });

@@ -28,9 +28,8 @@ constexpr std::string_view kPosixUsage =
     "new name is in use, often a FILONE.TMP left by an earlier failed run) and at\n"
     "which step of the run; renames done before it stay done. The exit status is\n"
     "0, after an error line too, unless a signal such as SIGTERM ends the run.\n"
-    "Every code and step, and how to put the names back: man merivol (sections\n"
-    "ERRORS and RECOVERY), or man -l man/merivol.1 in the source tree.\n"
-    "merivol-recover finishes or undoes a run that was cut short, in one command.\n"
+    "Every code and step: man merivol (ERRORS, RECOVERY; man -l man/merivol.1 in\n"
+    "the source tree). merivol-recover puts the names back in one command.\n"
     "A configuration file named --help or --version is given as ./--help.\n";
 
 constexpr std::string_view kWindowsUsage =

@@ -78,7 +78,7 @@ std::string describe_taken(const std::filesystem::path& path) {
 
 using TemporaryNameTaken = StraceTestWithParam<TakenCase>;
 
-TEST_P(TemporaryNameTaken, FirstRenameIsRefused) {
+TEST_P(TemporaryNameTaken, FirstRenameRefused) {
   const TakenCase c = GetParam();
   const RotationSet files(3);
   const std::filesystem::path temporary = files.dir() / kTemporaryFile;

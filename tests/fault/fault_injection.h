@@ -109,8 +109,9 @@ inline std::vector<ChainStep> every_chain_step(std::vector<int> lengths = {2, 3,
   return steps;
 }
 
+// "N10_Step3": step 3 of the chain of 10 files.
 inline std::string chain_step_name(const ::testing::TestParamInfo<ChainStep>& info) {
-  std::string name = std::to_string(info.param.n) + "Files_Step";
+  std::string name = std::string("N") + std::to_string(info.param.n) + "_Step";
   name += std::to_string(info.param.step);
   return name;
 }

@@ -54,7 +54,7 @@ const FlushCase kFlushCases[] = {
 
 using FlushFault = StraceTestWithParam<FlushCase>;
 
-TEST_P(FlushFault, KeepsTheNamesRotated) {
+TEST_P(FlushFault, KeepsNamesRotated) {
   const FlushCase& c = GetParam();
   const RotationSet files(c.listed);
 

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "fault/fault_injection.h"
-#include "support/merivol_command.h"
+#include "support/recover_command.h"
 
 namespace merivol::testing {
 namespace {
@@ -146,7 +146,7 @@ ProgramRun kill_between_link_and_unlink(const RotationSet& set, int step) {
 
 using BothNames = StraceTestWithParam<ChainStep>;
 
-TEST_P(BothNames, FinishGivesUpTheSourceUndoTheNewNameAndNothingIsLost) {
+TEST_P(BothNames, FinishAndUndoLoseNothing) {
   const ChainStep at = GetParam();
   // Killed twice the same way: a copy would not keep the one file under two names.
   const RotationSet killed(at.n);
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(ChainSteps, BothNames, ::testing::ValuesIn(every_chain_
 
 using MissingListedFile = StraceTestWithParam<ChainStep>;
 
-TEST_P(MissingListedFile, FinishRefusesAndChangesNothingUndoRestores) {
+TEST_P(MissingListedFile, FinishRefusedUndoWorks) {
   const ChainStep at = GetParam();
   const RotationSet failed(at.n);
   const std::string missing = failed.name(at.step);
@@ -238,9 +238,9 @@ void PrintTo(const RemovedName& c, std::ostream* out) {
   *out << c.n << " files killed at step " << c.killed_at << ", name " << c.removed << " removed";
 }
 
-using NameRemovedAfterTheCrash = StraceTestWithParam<RemovedName>;
+using NameRemovedAfterCrash = StraceTestWithParam<RemovedName>;
 
-TEST_P(NameRemovedAfterTheCrash, FinishRefusesBeforeAnyRenameAndUndoStillWorks) {
+TEST_P(NameRemovedAfterCrash, FinishRefusedUndoWorks) {
   const RemovedName c = GetParam();
   const RotationSet set(c.n);
   ASSERT_TRUE(killed_by(kill_merivol_at(set, c.killed_at), SIGKILL));
@@ -260,13 +260,13 @@ TEST_P(NameRemovedAfterTheCrash, FinishRefusesBeforeAnyRenameAndUndoStillWorks) 
   EXPECT_EQ(set.now(), without(set.untouched(), removed));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, NameRemovedAfterTheCrash,
+INSTANTIATE_TEST_SUITE_P(Sets, NameRemovedAfterCrash,
                          ::testing::Values(RemovedName{10, 3, 7}, RemovedName{10, 3, 10},
                                            RemovedName{10, 10, 10}, RemovedName{3, 2, 3}),
                          [](const auto& info) {
-                           return std::to_string(info.param.n) + "Files_KilledAtStep" +
+                           return std::string("N") + std::to_string(info.param.n) + "_Step" +
                                   std::to_string(info.param.killed_at) + "_Name" +
-                                  std::to_string(info.param.removed) + "Removed";
+                                  std::to_string(info.param.removed);
                          });
 
 // --- A FILONE.TMP that no run of merivol with this list left ------------------------------
@@ -282,7 +282,7 @@ void PrintTo(const ForeignCase& c, std::ostream* out) {
 
 using ForeignTemporary = StraceTestWithParam<ForeignCase>;
 
-TEST_P(ForeignTemporary, EveryNamePresentIsRefusedAndNothingChanges) {
+TEST_P(ForeignTemporary, RefusedAndNothingChanges) {
   const ForeignCase c = GetParam();
   const RotationSet set(c.n);
   set.dir().write(kTemporaryFile, "someone else's temporary file\n");
@@ -309,7 +309,7 @@ std::vector<ForeignCase> every_foreign_case() {
 INSTANTIATE_TEST_SUITE_P(Sets, ForeignTemporary, ::testing::ValuesIn(every_foreign_case()),
                          [](const auto& info) {
                            const std::string option = info.param.option;
-                           return std::to_string(info.param.n) + "Files_" +
+                           return std::string("N") + std::to_string(info.param.n) + "_" +
                                   (option.empty()      ? "Report"
                                    : option == kFinish ? "Finish"
                                                        : "Undo");
@@ -330,9 +330,9 @@ void PrintTo(const InterruptedRecovery& c, std::ostream* out) {
        << ", itself at " << (c.by_link ? "unlink " : "rename ") << c.recovery_call;
 }
 
-using RecoveryOfARecovery = StraceTestWithParam<InterruptedRecovery>;
+using RecoveryAgain = StraceTestWithParam<InterruptedRecovery>;
 
-TEST_P(RecoveryOfARecovery, EndsWholeEitherWay) {
+TEST_P(RecoveryAgain, EndsWhole) {
   const InterruptedRecovery c = GetParam();
   const RotationSet set(c.n);
   ASSERT_TRUE(killed_by(kill_merivol_at(set, c.killed_at), SIGKILL));
@@ -375,11 +375,12 @@ std::vector<InterruptedRecovery> every_interrupted_recovery() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Recoveries, RecoveryOfARecovery,
-                         ::testing::ValuesIn(every_interrupted_recovery()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Cut, RecoveryAgain, ::testing::ValuesIn(every_interrupted_recovery()),
+                         [](const auto& info) {
                            const InterruptedRecovery& c = info.param;
                            return std::string(c.finish ? "Finish" : "Undo") + "_" +
-                                  std::to_string(c.n) + "Files_Step" + std::to_string(c.killed_at) +
+                                  std::string("N") + std::to_string(c.n) + "_Step" +
+                                  std::to_string(c.killed_at) +
                                   (c.by_link ? "_Unlink" : "_Rename") +
                                   std::to_string(c.recovery_call);
                          });
@@ -398,7 +399,7 @@ void PrintTo(const SignalCase& c, std::ostream* out) {
 
 using SignalDuringRecovery = StraceTestWithParam<SignalCase>;
 
-TEST_P(SignalDuringRecovery, WaitsForTheLastRenameThenEndsTheProcess) {
+TEST_P(SignalDuringRecovery, EndsAfterTheLastRename) {
   const SignalCase c = GetParam();
   const RotationSet set(3);
   ASSERT_TRUE(killed_by(kill_merivol_at(set, 3), SIGKILL));

@@ -55,7 +55,7 @@ void PrintTo(const SignalAtStep& c, std::ostream* out) {
 
 using TerminationOnTerminal = StraceTestWithParam<SignalAtStep>;
 
-TEST_P(TerminationOnTerminal, RestoresTheTerminalThenEnds) {
+TEST_P(TerminationOnTerminal, RestoresTerminalThenEnds) {
   const SignalAtStep c = GetParam();
   const RotationSet files(3);
 
@@ -91,7 +91,7 @@ using BreakKeyOnTerminal = StraceTestWithParam<int>;
 
 // The break key during the chain: every rename is made, then the run stops at its next line
 // of output, so the three value fields stay blank, and the process ends normally.
-TEST_P(BreakKeyOnTerminal, FinishesTheChainAndLeavesFieldsBlank) {
+TEST_P(BreakKeyOnTerminal, FinishesChainLeavesFieldsBlank) {
   const RotationSet files(3);
 
   const TerminalRun run =
