@@ -171,11 +171,34 @@ class Recovery {
     } catch (const OperationFailure& failure) {
       return stopped(plan, done, failure_text(failure.code));
     }
+    if (!made_durable(plan)) return kSetNotWhole;
     output_.line(done_text(mode, n_, command_.config_name));
     for (const int name : listed_names_free_after(plan, names_)) {
       output_.line(missing_name_note(names_, name));
     }
     return kSetWhole;
+  }
+
+  // Flushes the directories of every name the plan gave or took, as merivol does after its
+  // chain, so that a power loss cannot bring an earlier state back.
+  bool made_durable(const Plan& plan) {
+    std::vector<std::string_view> changed;
+    for (const Action& action : plan) {
+      changed.push_back(names_[action.from].name);
+      changed.push_back(names_[action.to].name);
+    }
+    try {
+      files_.make_renames_durable(changed);
+      return true;
+    } catch (const OperationFailure& failure) {
+      output_.error(
+          "merivol-recover: the names are put right, but writing them to the disk "
+          "failed: " +
+          failure_text(failure.code) +
+          ". Until the file system writes them, a power loss can bring back an "
+          "earlier state of the rotation.");
+      return false;
+    }
   }
 
   int stopped(const Plan& plan, std::size_t done, const std::string& why) {

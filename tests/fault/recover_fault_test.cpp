@@ -385,6 +385,48 @@ INSTANTIATE_TEST_SUITE_P(Cut, RecoveryAgain, ::testing::ValuesIn(every_interrupt
                                   std::to_string(c.recovery_call);
                          });
 
+// --- The renames made durable, as merivol's are ----------------------------------------
+
+struct FlushCase {
+  const char* name;
+  const char* fault;  // injected into the first fsync
+  bool finish;
+  int status;
+};
+
+void PrintTo(const FlushCase& c, std::ostream* out) { *out << c.name; }
+
+using RecoveryFlush = StraceTestWithParam<FlushCase>;
+
+TEST_P(RecoveryFlush, NamesStayRight) {
+  const FlushCase& c = GetParam();
+  const RotationSet set(3);
+  ASSERT_TRUE(killed_by(kill_merivol_at(set, 3), SIGKILL));
+
+  const ProgramRun run = run_without_terminal(
+      program_under_strace(MERIVOL_RECOVER_BINARY, set.dir(), inject("fsync", c.fault, 1),
+                           {c.finish ? kFinish : kUndo}));
+
+  EXPECT_TRUE(exited_with(run, c.status)) << everything(run);
+  EXPECT_EQ(set.now(), c.finish ? set.rotated() : set.untouched());
+  if (c.status == 0) {
+    EXPECT_EQ(run.standard_error, "");
+  } else {
+    EXPECT_TRUE(holds(run.standard_error,
+                      "the names are put right, but writing them to the disk failed: media "
+                      "fault (error 72)"))
+        << run.standard_error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flushes, RecoveryFlush,
+    ::testing::Values(FlushCase{"MediaFault_Finish", "error=EIO", true, 1},
+                      FlushCase{"MediaFault_Undo", "error=EIO", false, 1},
+                      // A file system without a flush for directories: nothing more to do.
+                      FlushCase{"NoDirectoryFlush_Finish", "error=EINVAL", true, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- Signals: held from the first rename to the last ---------------------------------------
 
 struct SignalCase {
