@@ -2,7 +2,9 @@
 // names it; and names written as words a shell takes back unchanged.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "recover/recover_command.h"
 #include "recover/recover_texts.h"
@@ -29,6 +31,7 @@ struct TailCase {
   const char* name;
   const char* tail;
   const char* command;
+  Host host = Host::kPosix;
 };
 
 void PrintTo(const TailCase& c, std::ostream* out) { *out << "\"" << c.tail << "\""; }
@@ -53,12 +56,15 @@ const TailCase kTails[] = {
     {"ShortOption", "-h", "bad: unknown option -h"},
     {"BothModes", "--finish --undo", "bad: give one of --finish and --undo"},
     {"ModeTwice", "--undo --undo", "bad: give one of --finish and --undo"},
+    {"SlashQuestionMarkOnWindows", "/?", "help", Host::kWindows},
+    {"SlashQuestionMarkIsANameOnLinux", "/?", "report [/?]"},
+    {"WindowsTailAsTyped", "--finish \"my list.cfg\"", "finish [\"my list.cfg\"]", Host::kWindows},
 };
 
 class RecoverTail : public ::testing::TestWithParam<TailCase> {};
 
 TEST_P(RecoverTail, GivesModeAndConfigName) {
-  EXPECT_EQ(described(parse_recover_command(GetParam().tail)), GetParam().command);
+  EXPECT_EQ(described(parse_recover_command(GetParam().tail, GetParam().host)), GetParam().command);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tails, RecoverTail, ::testing::ValuesIn(kTails),
@@ -68,6 +74,7 @@ struct WordCase {
   const char* name;
   std::string_view file_name;
   const char* word;
+  Host host = Host::kPosix;
 };
 
 void PrintTo(const WordCase& c, std::ostream* out) { *out << c.name; }
@@ -81,12 +88,19 @@ const WordCase kWords[] = {
     {"ShellCharacters", "$HOME;`x`|&*?", "'$HOME;`x`|&*?'"},
     {"LineFeed", "a\nb", "'a\nb'"},
     {"HighBytes", "\xc3\xa9t\xc3\xa9", "'\xc3\xa9t\xc3\xa9'"},
+    // cmd: double quotes, and commas, semicolons, equals and percent signs split or change a word.
+    {"WindowsPlain", "slot-1.txt", "slot-1.txt", Host::kWindows},
+    {"WindowsPath", "dir\\sub\\a.txt", "dir\\sub\\a.txt", Host::kWindows},
+    {"WindowsBlank", "slot 1.txt", "\"slot 1.txt\"", Host::kWindows},
+    {"WindowsSeparators", "a,b;c=d", "\"a,b;c=d\"", Host::kWindows},
+    {"WindowsPercent", "100%", "\"100%\"", Host::kWindows},
+    {"WindowsSingleQuoteIsPlain", "it's", "\"it's\"", Host::kWindows},
 };
 
 class ShellWord : public ::testing::TestWithParam<WordCase> {};
 
 TEST_P(ShellWord, QuotesWhatAShellWouldChange) {
-  EXPECT_EQ(shell_word(GetParam().file_name), GetParam().word);
+  EXPECT_EQ(shell_word(GetParam().file_name, GetParam().host), GetParam().word);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ShellWord, ::testing::ValuesIn(kWords),
@@ -99,12 +113,47 @@ TEST(RecoveryCommands, RenamesAndRemovalsAsShellCommands) {
   names[0].name = "FILONE.TMP";
   names[1].name = "a b";
   names[2].name = "-n";
-  EXPECT_EQ(command_for({Action::Kind::kRename, 1, 0}, names), "mv -n 'a b' FILONE.TMP");
-  EXPECT_EQ(command_for({Action::Kind::kRename, 2, 1}, names), "mv -n -- -n 'a b'");
-  EXPECT_EQ(command_for({Action::Kind::kRemoveSecondName, 1, 0}, names),
+  const Host posix = Host::kPosix;
+  EXPECT_EQ(command_for({Action::Kind::kRename, 1, 0}, names, posix), "mv -n 'a b' FILONE.TMP");
+  EXPECT_EQ(command_for({Action::Kind::kRename, 2, 1}, names, posix), "mv -n -- -n 'a b'");
+  EXPECT_EQ(command_for({Action::Kind::kRemoveSecondName, 1, 0}, names, posix),
             "[ 'a b' -ef FILONE.TMP ] && rm 'a b'");
-  EXPECT_EQ(command_for({Action::Kind::kRemoveSecondName, 2, 1}, names),
+  EXPECT_EQ(command_for({Action::Kind::kRemoveSecondName, 2, 1}, names, posix),
             "[ -n -ef 'a b' ] && rm -- -n");
+  // cmd's move asks before it would replace a file.
+  const Host windows = Host::kWindows;
+  EXPECT_EQ(command_for({Action::Kind::kRename, 1, 0}, names, windows),
+            "move /-Y \"a b\" FILONE.TMP");
+  EXPECT_EQ(command_for({Action::Kind::kRemoveSecondName, 1, 0}, names, windows), "del \"a b\"");
+}
+
+// The help text of each host fits an 80-column console in plain ASCII and names what that
+// host's user needs.
+TEST(RecoverUsage, FitsEightyColumnsAndNamesThisHostsWays) {
+  struct Case {
+    Host host;
+    std::vector<std::string> mentions;
+  };
+  const Case cases[] = {
+      {Host::kPosix,
+       {"Usage: merivol-recover [--finish | --undo]", "mv -n", "Ctrl+C", "man merivol-recover",
+        "Exit status: 0"}},
+      {Host::kWindows,
+       {"Usage: merivol-recover [--finish | --undo]", "/?", "move commands",
+        "closing the console window", "merivol-recover.txt", "Exit code: 0"}},
+  };
+  for (const Case& c : cases) {
+    const std::string text(recover_usage_text(c.host));
+    ASSERT_TRUE(text.ends_with("\n"));
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(line.size(), 80u) << line;
+      for (const char byte : line) EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << line;
+    }
+    for (const std::string& mention : c.mentions) {
+      EXPECT_NE(text.find(mention), std::string::npos) << mention;
+    }
+  }
 }
 
 }  // namespace

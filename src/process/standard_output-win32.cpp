@@ -10,4 +10,8 @@ void write_standard_output(std::string_view text) {
   write_windows_text(GetStdHandle(STD_OUTPUT_HANDLE), text);
 }
 
+void write_standard_error(std::string_view text) {
+  write_windows_text(GetStdHandle(STD_ERROR_HANDLE), text);
+}
+
 }  // namespace merivol

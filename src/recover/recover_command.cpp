@@ -32,12 +32,14 @@ RecoverCommand bad_usage(std::string problem) {
 
 }  // namespace
 
-RecoverCommand parse_recover_command(std::string_view command_tail) {
+RecoverCommand parse_recover_command(std::string_view command_tail, Host host) {
   RecoverCommand command;
   std::string_view rest = command_tail;
   for (;;) {
     std::string_view after = rest;
     const std::string_view word = take_word(after);
+    // As for merivol, "/?" asks for help on Windows, where it can never name a file.
+    if (host == Host::kWindows && word == "/?") return answer(RecoverCommand::Kind::kHelp);
     if (word.size() < 2 || word.front() != '-') break;
     rest = after;
     if (word == "--") break;

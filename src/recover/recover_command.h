@@ -3,13 +3,14 @@
 #include <string>
 #include <string_view>
 
+#include "process/host.h"
 #include "recover/recovery_plan.h"
 
 namespace merivol::recover {
 
 // What the command tail asks for. Options come first, each a word of its own; the rest of the
 // tail names the configuration file exactly as merivol's tail does (leading blanks dropped,
-// MERIVOL.CFG when nothing is left). "--" ends the options.
+// MERIVOL.CFG when nothing is left). "--" ends the options; on Windows "/?" asks for help.
 struct RecoverCommand {
   enum class Kind { kRecover, kHelp, kVersion, kBadUsage };
   Kind kind = Kind::kRecover;
@@ -18,6 +19,6 @@ struct RecoverCommand {
   std::string problem;  // for kBadUsage: what is wrong, for the error line
 };
 
-RecoverCommand parse_recover_command(std::string_view command_tail);
+RecoverCommand parse_recover_command(std::string_view command_tail, Host host = this_host());
 
 }  // namespace merivol::recover

@@ -5,7 +5,9 @@
 namespace merivol::recover {
 namespace {
 
-constexpr std::string_view kUsage =
+// The texts of each host differ where the hosts do: the commands a person would type, the
+// signals, and where the manual is.
+constexpr std::string_view kPosixUsage =
     "Usage: merivol-recover [--finish | --undo] [CONFIG-FILE]\n"
     "       merivol-recover --help | --version\n"
     "\n"
@@ -28,6 +30,30 @@ constexpr std::string_view kUsage =
     "Exit status: 0 when the set is whole (or nothing needed recovering); 1 when it\n"
     "still needs recovering, or a mode refused or stopped; 2 for a bad command line\n"
     "or a configuration file that cannot be read. More: man merivol-recover.\n";
+
+constexpr std::string_view kWindowsUsage =
+    "Usage: merivol-recover [--finish | --undo] [CONFIG-FILE]\n"
+    "       merivol-recover --help | /? | --version\n"
+    "\n"
+    "Puts the names right after a run of merivol that was cut short (the console\n"
+    "closed, a power loss, a failed rename) and left FILONE.TMP behind, so that\n"
+    "every later run fails with \"Error 58\". CONFIG-FILE is the configuration file\n"
+    "of that run (MERIVOL.CFG when none is given), read as merivol reads it, the\n"
+    "rest of the command line as typed; run merivol-recover in the directory\n"
+    "merivol ran in. Where the rotation stopped is read from the names alone.\n"
+    "\n"
+    "  (no option)  only report: where the rotation stopped, and what --finish and\n"
+    "               --undo would do, as move commands. Nothing changes.\n"
+    "  --finish     do the rest of the rotation.\n"
+    "  --undo       put the names back as they were before the run.\n"
+    "\n"
+    "No rename replaces a file. Every name a mode needs is checked before its first\n"
+    "rename, and nothing changes when one is missing or taken. Ctrl+C, Ctrl+Break\n"
+    "and closing the console window wait until the last rename is done.\n"
+    "\n"
+    "Exit code: 0 when the set is whole (or nothing needed recovering); 1 when it\n"
+    "still needs recovering, or a mode refused or stopped; 2 for a bad command line\n"
+    "or a configuration file that cannot be read. More: merivol-recover.txt.\n";
 
 constexpr std::string_view kVersion = "merivol-recover " MERIVOL_VERSION "\n";
 
@@ -59,9 +85,12 @@ constexpr CodeMeaning kCodeMeanings[] = {
     {ErrorCode::kPathNotFound, "path not found"},
 };
 
-bool safe_in_shell(char c) {
+// The bytes a shell of `host` takes as they are in a word: a POSIX shell, or cmd, where
+// blanks, commas, semicolons, equals signs and percent signs split or change a word.
+bool safe_in_shell(char c, Host host) {
+  const std::string_view punctuation = host == Host::kWindows ? "_.\\/+:@-" : "_./+,:@%=-";
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         std::string_view("_./+,:@%=-").find(c) != std::string_view::npos;
+         punctuation.find(c) != std::string_view::npos;
 }
 
 // The name of position `i` as the lines show it.
@@ -97,13 +126,18 @@ std::string steps_of(int n) { return " of " + std::to_string(n + 1); }
 
 }  // namespace
 
-std::string_view recover_usage_text() { return kUsage; }
+std::string_view recover_usage_text(Host host) {
+  return host == Host::kWindows ? kWindowsUsage : kPosixUsage;
+}
 std::string_view recover_version_text() { return kVersion; }
 
-std::string shell_word(std::string_view name) {
-  if (!name.empty() && std::all_of(name.begin(), name.end(), safe_in_shell)) {
+std::string shell_word(std::string_view name, Host host) {
+  if (!name.empty() &&
+      std::all_of(name.begin(), name.end(), [&](char c) { return safe_in_shell(c, host); })) {
     return std::string(name);
   }
+  // cmd has no way to quote a quote; a name holding one cannot be typed there anyway.
+  if (host == Host::kWindows) return std::string("\"").append(name).append("\"");
   std::string quoted = "'";
   for (const char c : name) {
     if (c == '\'') {
@@ -115,9 +149,13 @@ std::string shell_word(std::string_view name) {
   return quoted + "'";
 }
 
-std::string command_for(const Action& action, const ChainNames& names) {
-  const std::string from = word(names, action.from);
-  const std::string to = word(names, action.to);
+std::string command_for(const Action& action, const ChainNames& names, Host host) {
+  const std::string from = shell_word(names[action.from].name, host);
+  const std::string to = shell_word(names[action.to].name, host);
+  // cmd's move asks before it replaces a file (/-Y), also in a batch file.
+  if (host == Host::kWindows) {
+    return action.kind == Action::Kind::kRename ? "move /-Y " + from + " " + to : "del " + from;
+  }
   // A name that begins with "-" would be read as an option.
   const bool dash = from.front() == '-' || to.front() == '-';
   const std::string end_of_options = dash ? "-- " : "";

@@ -5,21 +5,23 @@
 #include <vector>
 
 #include "errors/error_code.h"
+#include "process/host.h"
 #include "recover/chain_state.h"
 #include "recover/recovery_plan.h"
 
 // Every text merivol-recover writes, in one place.
 namespace merivol::recover {
 
-std::string_view recover_usage_text();
+std::string_view recover_usage_text(Host host = this_host());
 std::string_view recover_version_text();
 
-// `name` as one word of a POSIX shell command: as it is when that is safe, else in single
-// quotes.
-std::string shell_word(std::string_view name);
+// `name` as one word of a command of the host's shell: as it is when that is safe, else in
+// single quotes (a POSIX shell) or double quotes (cmd).
+std::string shell_word(std::string_view name, Host host = this_host());
 
-// The command a person could type for the action: "mv -n 'a b' FILONE.TMP".
-std::string command_for(const Action& action, const ChainNames& names);
+// The command a person could type for the action: "mv -n 'a b' FILONE.TMP", or on Windows
+// "move /-Y "a b" FILONE.TMP".
+std::string command_for(const Action& action, const ChainNames& names, Host host = this_host());
 
 // "new name in use (error 58)".
 std::string failure_text(ErrorCode code);

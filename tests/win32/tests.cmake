@@ -22,7 +22,8 @@ file(GLOB MERIVOL_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win3
 add_executable(merivol_tests ${MERIVOL_SHARED_TEST_SUPPORT} ${MERIVOL_SHARED_TESTS}
                              ${MERIVOL_WIN32_TESTS})
 target_include_directories(merivol_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(merivol_tests PRIVATE merivol_core GTest::gtest GTest::gtest_main)
+target_link_libraries(merivol_tests PRIVATE merivol_core merivol_recover GTest::gtest
+                                            GTest::gtest_main)
 target_link_options(merivol_tests PRIVATE -static)
 target_compile_definitions(merivol_tests PRIVATE
   MERIVOL_BINARY="$<TARGET_FILE:merivol>"
@@ -36,11 +37,15 @@ endif()
 # One run of the whole program under one wine prefix: a prefix takes seconds to make.
 add_test(NAME windows_unit_tests COMMAND merivol_tests --gtest_brief=1)
 
-# The program runs when copied alone onto a Windows machine: it imports system libraries only.
+# The programs run when copied alone onto a Windows machine: they import system libraries only.
 find_program(MERIVOL_OBJDUMP NAMES ${CMAKE_CXX_COMPILER_TARGET}-objdump x86_64-w64-mingw32-objdump
              objdump)
 if(MERIVOL_OBJDUMP)
   add_test(NAME windows_program_imports_system_dlls_only
            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MERIVOL_OBJDUMP} -DPROGRAM=$<TARGET_FILE:merivol>
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/win32/check_imports.cmake)
+  add_test(NAME windows_recover_imports_system_dlls_only
+           COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MERIVOL_OBJDUMP}
+                   -DPROGRAM=$<TARGET_FILE:merivol-recover>
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/win32/check_imports.cmake)
 endif()
