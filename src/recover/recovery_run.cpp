@@ -15,12 +15,22 @@
 namespace merivol::recover {
 namespace {
 
+// A name that could not be looked up, and why.
+struct LookUpFailure {
+  std::string name;
+  ErrorCode code;
+};
+
 ChainName look_up(std::string_view name) {
   ChainName looked_up;
   looked_up.name = std::string(name);
   looked_up.usable = !is_bad_rename_name(name);
   if (looked_up.usable) {
-    looked_up.now = look_up_name(name);
+    try {
+      looked_up.now = look_up_name(name);
+    } catch (const OperationFailure& failure) {
+      throw LookUpFailure{looked_up.name, failure.code};
+    }
   } else {
     looked_up.now.entry = "unusable:" + looked_up.name;
   }
@@ -53,8 +63,9 @@ class Recovery {
     try {
       if (!list) return too_few_files();
       names_ = look_up_chain(*list);
-    } catch (const OperationFailure& failure) {
-      return refuse("a name cannot be looked up: " + failure_text(failure.code));
+    } catch (const LookUpFailure& failure) {
+      return refuse(shell_word(failure.name) +
+                    " cannot be looked up: " + failure_text(failure.code));
     }
     n_ = static_cast<int>(names_.size()) - 1;
     state_ = read_chain_state(names_);

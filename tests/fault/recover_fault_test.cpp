@@ -385,6 +385,28 @@ INSTANTIATE_TEST_SUITE_P(Cut, RecoveryAgain, ::testing::ValuesIn(every_interrupt
                                   std::to_string(c.recovery_call);
                          });
 
+// A name that cannot be looked up (here an I/O error on it) is refused before any rename.
+using UnreadableName = StraceTest;
+
+TEST_F(UnreadableName, IsRefusedBeforeAnyRename) {
+  const RotationSet set(3);
+  ASSERT_TRUE(killed_by(kill_merivol_at(set, 3), SIGKILL));
+  const FileSet interrupted = set.now();
+  // strace matches the name as the program gives it, relative to the set's directory.
+  std::vector<std::string> fault = {"-P", set.name(3)};
+  for (const std::string& option : inject("newfstatat", "error=EIO", 1)) fault.push_back(option);
+
+  const ProgramRun run = run_without_terminal(
+      program_under_strace(MERIVOL_RECOVER_BINARY, set.dir(), fault, {kFinish}));
+
+  EXPECT_TRUE(exited_with(run, 1)) << everything(run);
+  EXPECT_EQ(last_line(run.standard_error),
+            "merivol-recover: " + quoted(set.name(3)) +
+                " cannot be looked up: media fault (error 72). Nothing "
+                "changed.");
+  EXPECT_EQ(set.now(), interrupted);
+}
+
 // --- The renames made durable, as merivol's are ----------------------------------------
 
 struct FlushCase {
