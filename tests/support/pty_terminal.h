@@ -21,9 +21,25 @@ struct TerminalRun {
   std::string raw_bytes;
 };
 
+// What a run on the terminal does besides starting the program.
+struct TerminalScript {
+  // Typed into the terminal once some row of the screen shows `when_shown` (UTF-8; at once
+  // when empty). Nothing is typed when `keys` is empty.
+  std::string keys;
+  std::string when_shown;
+  // The terminal does not echo what is typed, as a console does not: under wine the terminal's
+  // own echo would write the keys over the screen.
+  bool without_echo = false;
+  // The run also ends when the program has exited and the terminal has stayed quiet for a
+  // moment, although it is still open: wine's services, started by a program's first run in
+  // a wine prefix, can hold it open long after.
+  bool until_program_exit = false;
+};
+
 // Starts the program on a new pseudo-terminal of the given size, which becomes its
 // controlling terminal (its /dev/tty), and feeds everything it writes there into a terminal
 // emulator until the program has ended and closed the terminal.
-TerminalRun run_in_terminal(const ChildCommand& command, TerminalSize size = {});
+TerminalRun run_in_terminal(const ChildCommand& command, TerminalSize size = {},
+                            const TerminalScript& script = {});
 
 }  // namespace merivol::testing

@@ -35,13 +35,13 @@ if(CMAKE_CROSSCOMPILING)
                ${CMAKE_CURRENT_SOURCE_DIR}/win32/run-under-wine)
 endif()
 # One run of the whole program under one wine prefix: a prefix takes seconds to make.
-add_test(NAME windows_unit_tests COMMAND merivol_tests --gtest_brief=1)
+add_test(NAME WindowsBuild.TestsUnderWine COMMAND merivol_tests --gtest_brief=1)
 
 # The programs run when copied alone onto a Windows machine: they import system libraries only.
 find_program(MERIVOL_OBJDUMP NAMES ${CMAKE_CXX_COMPILER_TARGET}-objdump x86_64-w64-mingw32-objdump
              objdump)
 if(MERIVOL_OBJDUMP)
-  add_test(NAME windows_program_imports_system_dlls_only
+  add_test(NAME WindowsBuild.ImportsSystemLibrariesOnly
            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MERIVOL_OBJDUMP} -DPROGRAM=$<TARGET_FILE:merivol>
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/win32/check_imports.cmake)
   add_test(NAME windows_recover_imports_system_dlls_only
