@@ -41,10 +41,10 @@ add_test(NAME WindowsBuild.TestsUnderWine COMMAND merivol_tests --gtest_brief=1)
 find_program(MERIVOL_OBJDUMP NAMES ${CMAKE_CXX_COMPILER_TARGET}-objdump x86_64-w64-mingw32-objdump
              objdump)
 if(MERIVOL_OBJDUMP)
-  add_test(NAME WindowsBuild.ImportsSystemLibrariesOnly
+  add_test(NAME WindowsBuild.ProgramImportsSystemLibrariesOnly
            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MERIVOL_OBJDUMP} -DPROGRAM=$<TARGET_FILE:merivol>
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/win32/check_imports.cmake)
-  add_test(NAME windows_recover_imports_system_dlls_only
+  add_test(NAME WindowsBuild.RecoverImportsSystemLibrariesOnly
            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MERIVOL_OBJDUMP}
                    -DPROGRAM=$<TARGET_FILE:merivol-recover>
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/win32/check_imports.cmake)
