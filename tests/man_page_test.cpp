@@ -266,11 +266,6 @@ struct RecoveryCase {
 
 void PrintTo(const RecoveryCase& c, std::ostream* out) { *out << c.name; }
 
-FileSet with(FileSet files, const FileSet& changes) {
-  for (const auto& [name, contents] : changes) files[name] = contents;
-  return files;
-}
-
 std::vector<RecoveryCase> recovery_cases() {
   const FileSet back_as_before = {{"A", "a"}, {"B", "b"}, {"MERIVOL.CFG", "list\r\nA\r\nB\r\nC\r\n"}};
   const FileSet rotated = {

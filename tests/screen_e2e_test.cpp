@@ -21,10 +21,6 @@ namespace {
 
 using Files = FileSet;
 
-void write_files(const TempDir& dir, const Files& files) {
-  for (const auto& [name, contents] : files) dir.write(name, contents);
-}
-
 // F01.DAT to F<n>.DAT holding "1" to "<n>".
 std::vector<std::string> numbered_names(int count) {
   std::vector<std::string> names;
@@ -37,11 +33,6 @@ Files numbered_files(int count, int shift) {
   const auto names = numbered_names(count);
   Files files;
   for (int i = 0; i < count; ++i) files[names[i]] = std::to_string((i + shift) % count + 1);
-  return files;
-}
-
-Files with(Files files, const Files& more) {
-  for (const auto& [name, contents] : more) files[name] = contents;
   return files;
 }
 

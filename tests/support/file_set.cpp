@@ -33,4 +33,16 @@ FileSet make_files(const TempDir& dir, const std::vector<std::string>& names) {
   return files;
 }
 
+void write_files(const TempDir& dir, const FileSet& files) {
+  for (const auto& [name, contents] : files) {
+    std::filesystem::create_directories((dir / name).parent_path());
+    dir.write(name, contents);
+  }
+}
+
+FileSet with(FileSet files, const FileSet& more) {
+  for (const auto& [name, contents] : more) files[name] = contents;
+  return files;
+}
+
 }  // namespace merivol::testing

@@ -20,4 +20,10 @@ FileSet files_under(const std::filesystem::path& root);
 // Creates one file per name, each holding "<name> contents" so that every file is told apart.
 FileSet make_files(const TempDir& dir, const std::vector<std::string>& names);
 
+// Writes every file of `files` into `dir`, with the directories their names hold.
+void write_files(const TempDir& dir, const FileSet& files);
+
+// `files` with `more` added, or put in place of files of the same name.
+FileSet with(FileSet files, const FileSet& more);
+
 }  // namespace merivol::testing

@@ -27,30 +27,6 @@ namespace {
 
 using Files = FileSet;
 
-void write_files(const TempDir& dir, const Files& files) {
-  for (const auto& [name, contents] : files) {
-    std::filesystem::create_directories((dir / name).parent_path());
-    dir.write(name, contents);
-  }
-}
-
-Files with(Files files, const Files& more) {
-  for (const auto& [name, contents] : more) files[name] = contents;
-  return files;
-}
-
-// Every regular file under `dir`, named by its path from there as the directory spells it.
-Files files_under(const TempDir& dir) {
-  Files files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
-    if (entry.is_regular_file()) {
-      files[std::filesystem::relative(entry.path(), dir.path()).string()] =
-          read_file(entry.path());
-    }
-  }
-  return files;
-}
-
 TerminalRun run_on_wine_console(const ChildCommand& command, TerminalSize size = {}) {
   TerminalScript script;
   script.until_program_exit = true;
@@ -73,9 +49,9 @@ TerminalRun run_on_wine_console(const ChildCommand& command, TerminalSize size =
         continue;
       }
       if (++count <= 5) {
-        differences << "\n  row " << row << ", column " << column << ": Windows '" << a.text
-                    << "' " << a.foreground << " on " << a.background << ", Linux '" << b.text
-                    << "' " << b.foreground << " on " << b.background;
+        differences << "\n  row " << row << ", column " << column << ": Windows '" << a.text << "' "
+                    << a.foreground << " on " << a.background << ", Linux '" << b.text << "' "
+                    << b.foreground << " on " << b.background;
       }
     }
   }
@@ -281,15 +257,12 @@ TEST(WindowsDrives, AFirstFileOnAnotherDriveStaysWhereItIs) {
 TEST(WindowsNames, OtherCaseAndBackslashPathsRotateAndNewNamesTakeTheCaseGiven) {
   TempDir dir;
   const std::string config = config_file({"a.dat", "SUB\\b.dat", "c.DAT"});
-  write_files(dir, {{"Rotate.Cfg", config},
-                    {"A.DAT", "a"},
-                    {"sub/B.DAT", "b"},
-                    {"C.DAT", "c"}});
+  write_files(dir, {{"Rotate.Cfg", config}, {"A.DAT", "a"}, {"sub/B.DAT", "b"}, {"C.DAT", "c"}});
 
   const TerminalRun run = run_on_wine_console(windows_merivol_command(dir, {"ROTATE.CFG"}));
 
   EXPECT_TRUE(screen_matches(with_default_colours_as_pc(run.screen), expected_screen(rotated(3))));
-  EXPECT_EQ(files_under(dir),
+  EXPECT_EQ(files_under(dir.path()),
             (Files{{"Rotate.Cfg", config}, {"a.dat", "b"}, {"sub/b.dat", "c"}, {"c.DAT", "a"}}));
 }
 
@@ -387,14 +360,14 @@ TEST_P(WindowsWithoutConsole, WritesTheScreenAsTextLinesToStandardError) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, WindowsWithoutConsole,
     ::testing::Values(
-        PlainTextCase{"Rotated", with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}}),
-                      rotated(3), "", with(kThreeFilesRotated, {{"MERIVOL.CFG", kThreeFileConfig}})},
-        PlainTextCase{"ErrorLine",
-                      {{"MERIVOL.CFG", config_file({"ONE.DAT", "TWO.DAT"})}, {"ONE.DAT", "one"}},
-                      {},
-                      "Error 53 at pgm-ctr: 1646",
-                      {{"MERIVOL.CFG", config_file({"ONE.DAT", "TWO.DAT"})},
-                       {"FILONE.TMP", "one"}}}),
+        PlainTextCase{"Rotated", with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}}), rotated(3),
+                      "", with(kThreeFilesRotated, {{"MERIVOL.CFG", kThreeFileConfig}})},
+        PlainTextCase{
+            "ErrorLine",
+            {{"MERIVOL.CFG", config_file({"ONE.DAT", "TWO.DAT"})}, {"ONE.DAT", "one"}},
+            {},
+            "Error 53 at pgm-ctr: 1646",
+            {{"MERIVOL.CFG", config_file({"ONE.DAT", "TWO.DAT"})}, {"FILONE.TMP", "one"}}}),
     [](const auto& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------------------
@@ -430,10 +403,9 @@ TEST_P(WindowsOption, AnswersOnStandardOutputAndTouchesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, WindowsOption,
-    ::testing::Values(
-        OptionCase{"Help", "--help", std::string(usage_text(Host::kWindows))},
-        OptionCase{"QuestionMark", "/?", std::string(usage_text(Host::kWindows))},
-        OptionCase{"Version", "--version", std::string(version_text())}),
+    ::testing::Values(OptionCase{"Help", "--help", std::string(usage_text(Host::kWindows))},
+                      OptionCase{"QuestionMark", "/?", std::string(usage_text(Host::kWindows))},
+                      OptionCase{"Version", "--version", std::string(version_text())}),
     [](const auto& info) { return info.param.name; });
 
 // A Windows older than 7 is refused before anything is drawn or opened. Wine tells the
