@@ -24,7 +24,6 @@ struct CommandLineCase {
   std::string config_name;  // empty: the default name is in force
 };
 
-
 void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
 class WindowsCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 
@@ -47,17 +46,15 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"BlanksInsideTheQuotedProgramPath",
                         u"\"C:\\Program Files\\merivol.exe\"   my list.cfg", "   my list.cfg",
                         "my list.cfg"},
-        CommandLineCase{"QuotesArePartOfTheName", u"merivol \"my list.cfg\"",
-                        " \"my list.cfg\"", "\"my list.cfg\""},
-        CommandLineCase{"TrailingBlanksKept", u"merivol list.cfg  ", " list.cfg  ",
-                        "list.cfg  "},
-        CommandLineCase{"TabEndsTheProgramName", u"merivol\tlist.cfg", "\tlist.cfg",
-                        "\tlist.cfg"},
+        CommandLineCase{"QuotesArePartOfTheName", u"merivol \"my list.cfg\"", " \"my list.cfg\"",
+                        "\"my list.cfg\""},
+        CommandLineCase{"TrailingBlanksKept", u"merivol list.cfg  ", " list.cfg  ", "list.cfg  "},
+        CommandLineCase{"TabEndsTheProgramName", u"merivol\tlist.cfg", "\tlist.cfg", "\tlist.cfg"},
         CommandLineCase{"TailRightAfterTheClosingQuote", u"\"merivol\"list.cfg", "list.cfg",
                         "list.cfg"},
         CommandLineCase{"UnclosedQuoteTakesTheWholeLine", u"\"merivol list.cfg", "", ""},
-        CommandLineCase{"BackslashPathInTheTail", u"merivol ..\\lists\\A.CFG",
-                        " ..\\lists\\A.CFG", "..\\lists\\A.CFG"}),
+        CommandLineCase{"BackslashPathInTheTail", u"merivol ..\\lists\\A.CFG", " ..\\lists\\A.CFG",
+                        "..\\lists\\A.CFG"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

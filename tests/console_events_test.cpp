@@ -15,7 +15,6 @@ struct EventCase {
   ConsoleEventHandling handling;
 };
 
-
 void PrintTo(const EventCase& c, std::ostream* out) { *out << c.name; }
 class ConsoleEvent : public ::testing::TestWithParam<EventCase> {};
 

@@ -49,19 +49,18 @@ TEST_P(WideCellOf, KeepsGlyphAndColours) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cells, WideCellOf,
-    ::testing::Values(
-        WideCellCase{"LetterInLightGrey", {0x41, {0x07}}, {u'A', 0x07}},
-        WideCellCase{"BannerLineInCyan", {0xC4, {0x03}}, {u'\u2500', 0x03}},
-        WideCellCase{"TripleBarInCyan", {0xF0, {0x03}}, {u'\u2261', 0x03}},
-        WideCellCase{"FrameCornerInLightGrey", {0xD5, {0x07}}, {u'\u2552', 0x07}},
-        WideCellCase{"SidePieceInDarkGrey", {0xB5, {0x08}}, {u'\u2561', 0x08}},
-        WideCellCase{"BlockInYellow", {0xDB, {0x0E}}, {u'\u2588', 0x0E}},
-        WideCellCase{"NulByteIsABlank", {0x00, {0x07}}, {u' ', 0x07}},
-        WideCellCase{"ByteFFIsABlank", {0xFF, {0x07}}, {u' ', 0x07}},
-        WideCellCase{"CarriageReturnIsItsGlyph", {0x0D, {0x07}}, {u'\u266A', 0x07}},
-        WideCellCase{"BackgroundKept", {0x41, {0x1B}}, {u'A', 0x1B}},
-        WideCellCase{"BlinkDropped", {0x41, {0x84}}, {u'A', 0x04}},
-        WideCellCase{"BlinkDroppedBackgroundKept", {0x41, {0xF3}}, {u'A', 0x73}}),
+    ::testing::Values(WideCellCase{"LetterInLightGrey", {0x41, {0x07}}, {u'A', 0x07}},
+                      WideCellCase{"BannerLineInCyan", {0xC4, {0x03}}, {u'\u2500', 0x03}},
+                      WideCellCase{"TripleBarInCyan", {0xF0, {0x03}}, {u'\u2261', 0x03}},
+                      WideCellCase{"FrameCornerInLightGrey", {0xD5, {0x07}}, {u'\u2552', 0x07}},
+                      WideCellCase{"SidePieceInDarkGrey", {0xB5, {0x08}}, {u'\u2561', 0x08}},
+                      WideCellCase{"BlockInYellow", {0xDB, {0x0E}}, {u'\u2588', 0x0E}},
+                      WideCellCase{"NulByteIsABlank", {0x00, {0x07}}, {u' ', 0x07}},
+                      WideCellCase{"ByteFFIsABlank", {0xFF, {0x07}}, {u' ', 0x07}},
+                      WideCellCase{"CarriageReturnIsItsGlyph", {0x0D, {0x07}}, {u'\u266A', 0x07}},
+                      WideCellCase{"BackgroundKept", {0x41, {0x1B}}, {u'A', 0x1B}},
+                      WideCellCase{"BlinkDropped", {0x41, {0x84}}, {u'A', 0x04}},
+                      WideCellCase{"BlinkDroppedBackgroundKept", {0x41, {0xF3}}, {u'A', 0x73}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A row of cells from their bytes, all in one attribute unless `recoloured` names a column.

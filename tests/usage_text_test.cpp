@@ -2,8 +2,8 @@
 // host's user needs.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +18,6 @@ struct UsageCase {
   std::vector<std::string> mentions;
 };
 
-
 void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
 class UsageText : public ::testing::TestWithParam<UsageCase> {};
 
@@ -31,8 +30,8 @@ TEST_P(UsageText, FitsEightyColumnsInPlainAsciiAndEndsItsLastLine) {
     ++number;
     EXPECT_LE(line.size(), 80u) << "line " << number << ": " << line;
     for (const char c : line) {
-      EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "line " << number << " holds byte "
-                                         << static_cast<int>(static_cast<unsigned char>(c));
+      EXPECT_TRUE(c >= 0x20 && c < 0x7F)
+          << "line " << number << " holds byte " << static_cast<int>(static_cast<unsigned char>(c));
     }
   }
 }
@@ -50,11 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 Host::kPosix,
                                 {"Usage: merivol [CONFIG-FILE]", "controlling terminal",
                                  "man merivol", "ERRORS", "RECOVERY", "./--help"}},
-                      UsageCase{"Windows",
-                                Host::kWindows,
-                                {"Usage: merivol [CONFIG-FILE]", "/?", "console window",
-                                 "quotes included", "merivol.txt", "ERRORS", "RECOVERY",
-                                 ".\\--help"}}),
+                      UsageCase{
+                          "Windows",
+                          Host::kWindows,
+                          {"Usage: merivol [CONFIG-FILE]", "/?", "console window",
+                           "quotes included", "merivol.txt", "ERRORS", "RECOVERY", ".\\--help"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

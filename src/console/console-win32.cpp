@@ -52,8 +52,7 @@ void Console::startup() {
                      std::move(discard_typeahead));
     s.window->hide_cursor();
   } else {
-    s.screen.emplace(kPlainRows, kPlainColumns, CursorPosition{1, 1},
-                     std::move(discard_typeahead));
+    s.screen.emplace(kPlainRows, kPlainColumns, CursorPosition{1, 1}, std::move(discard_typeahead));
   }
   s.break_key.watch(s.screen->break_request());
 }

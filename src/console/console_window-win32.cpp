@@ -10,8 +10,8 @@ namespace {
 constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 HANDLE open_console_file(const wchar_t* name) {
-  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, kShareReadWrite, nullptr, OPEN_EXISTING,
-                     0, nullptr);
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, kShareReadWrite, nullptr, OPEN_EXISTING, 0,
+                     nullptr);
 }
 
 CHAR_INFO char_info(const Cell& cell) {
@@ -87,8 +87,8 @@ void ConsoleWindow::show(const ConsoleScreen& screen) {
 void ConsoleWindow::write_cells(const ConsoleScreen& screen, int first_row, int last_row,
                                 int first_column, int last_column) {
   std::vector<CHAR_INFO> infos;
-  infos.reserve(static_cast<std::size_t>((last_row - first_row + 1) *
-                                         (last_column - first_column + 1)));
+  infos.reserve(
+      static_cast<std::size_t>((last_row - first_row + 1) * (last_column - first_column + 1)));
   for (int row = first_row; row <= last_row; ++row) {
     for (int column = first_column; column <= last_column; ++column) {
       const Cell& cell = screen.cell(row, column);

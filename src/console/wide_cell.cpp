@@ -10,7 +10,8 @@ constexpr std::uint16_t kColourBits = 0x7F;
 }  // namespace
 
 WideCell wide_cell(const Cell& cell) {
-  return {utf16_glyph(cell.character), static_cast<std::uint16_t>(cell.attribute.value & kColourBits)};
+  return {utf16_glyph(cell.character),
+          static_cast<std::uint16_t>(cell.attribute.value & kColourBits)};
 }
 
 std::optional<ChangedColumns> changed_columns(std::span<const Cell> wanted,

@@ -24,8 +24,8 @@ HostFile::Handle host_handle(HANDLE handle) { return reinterpret_cast<HostFile::
 
 // Without FILE_FLAG_BACKUP_SEMANTICS a directory never opens: access denied.
 HANDLE open_existing(const std::wstring& name, DWORD access) {
-  return CreateFileW(name.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  return CreateFileW(name.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
 }
 
 // Only a file on a disk is used: a device (NUL, CON, a serial port) or a pipe is the wrong use
@@ -40,8 +40,8 @@ HostFile disk_file_only(HostFile file) {
 
 // A new, empty file with no attributes, open for reading and writing.
 HostFile create_empty(const std::wstring& name) {
-  const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
-                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) raise_last_error();
   return HostFile(host_handle(handle));
 }

@@ -1,6 +1,7 @@
 #include "process/start_checks.h"
 
 #include <windows.h>
+// After windows.h, whose types it uses.
 #include <versionhelpers.h>
 
 #include <cstdlib>

@@ -48,10 +48,9 @@ class ConsoleHandles : public ::testing::Test {
   // The cell at 1-based `row` and `column` of the window.
   CHAR_INFO cell_at(int row, int column) const {
     CHAR_INFO cell{};
-    SMALL_RECT region{static_cast<SHORT>(window_.Left + column - 1),
-                      static_cast<SHORT>(window_.Top + row - 1),
-                      static_cast<SHORT>(window_.Left + column - 1),
-                      static_cast<SHORT>(window_.Top + row - 1)};
+    SMALL_RECT region{
+        static_cast<SHORT>(window_.Left + column - 1), static_cast<SHORT>(window_.Top + row - 1),
+        static_cast<SHORT>(window_.Left + column - 1), static_cast<SHORT>(window_.Top + row - 1)};
     ReadConsoleOutputW(output_, &cell, COORD{1, 1}, COORD{0, 0}, &region);
     return cell;
   }
@@ -68,10 +67,9 @@ class ConsoleHandles : public ::testing::Test {
     CHAR_INFO cell{};
     cell.Char.UnicodeChar = character;
     cell.Attributes = 0x4F;
-    SMALL_RECT region{static_cast<SHORT>(window_.Left + column - 1),
-                      static_cast<SHORT>(window_.Top + row - 1),
-                      static_cast<SHORT>(window_.Left + column - 1),
-                      static_cast<SHORT>(window_.Top + row - 1)};
+    SMALL_RECT region{
+        static_cast<SHORT>(window_.Left + column - 1), static_cast<SHORT>(window_.Top + row - 1),
+        static_cast<SHORT>(window_.Left + column - 1), static_cast<SHORT>(window_.Top + row - 1)};
     WriteConsoleOutputW(output_, &cell, COORD{1, 1}, COORD{0, 0}, &region);
   }
   CONSOLE_CURSOR_INFO cursor_info() const {

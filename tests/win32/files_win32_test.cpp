@@ -173,13 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NameCase{"Missing", "missing.cfg", 53},
                       NameCase{"MissingDirectory", "nodir\\list.cfg", 76},
                       NameCase{"FileAsDirectory", "list.cfg\\x", 76},
-                      NameCase{"Directory", "sub", 75},
-                      NameCase{"NulDevice", "NUL", 54},
+                      NameCase{"Directory", "sub", 75}, NameCase{"NulDevice", "NUL", 54},
                       NameCase{"NulDeviceInLowerCase", "nul", 54},
-                      NameCase{"ConsoleDevice", "CON", 54},
-                      NameCase{"DosNullDevice", "NULL:", 54},
-                      NameCase{"Wildcard", "*.cfg", 64},
-                      NameCase{"QuotedName", "\"list.cfg\"", 76},
+                      NameCase{"ConsoleDevice", "CON", 54}, NameCase{"DosNullDevice", "NULL:", 54},
+                      NameCase{"Wildcard", "*.cfg", 64}, NameCase{"QuotedName", "\"list.cfg\"", 76},
                       NameCase{"NameWithAPipe", "list|cfg", 76}),
     [](const auto& info) { return std::string(info.param.label); });
 

@@ -20,7 +20,12 @@ namespace {
 
 // Each read of the configuration file waits half a second before it is made.
 std::vector<std::string> slow_reads_of(const std::filesystem::path& file) {
-  return {"--seccomp-bpf", "-e", "trace=read", "-P", file.string(), "-e",
+  return {"--seccomp-bpf",
+          "-e",
+          "trace=read",
+          "-P",
+          file.string(),
+          "-e",
           "inject=read:delay_enter=500000"};
 }
 

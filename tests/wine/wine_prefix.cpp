@@ -19,7 +19,8 @@ std::filesystem::path drive_q_path;
 std::filesystem::path make_temporary_directory(const std::filesystem::path& parent,
                                                const std::string& name) {
   std::string pattern = (parent / (name + "-XXXXXX")).string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed in " + parent.string());
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("mkdtemp failed in " + parent.string());
   return pattern;
 }
 
@@ -35,11 +36,12 @@ class WinePrefixEnvironment final : public ::testing::Environment {
   void SetUp() override {
     prefix_path = make_temporary_directory(std::filesystem::temp_directory_path(), "merivol-wine");
     // The first start of wine makes the prefix and its services; made here, out of every
-    // test's terminal, and kept running (wineserver -p) so that a program starts quickly.
+    // test's terminal, and kept running so that a program starts quickly: until half a
+    // minute after the last wine process, should the tests end without the tear-down.
     if (run_with_prefix("wineboot -i >/dev/null 2>&1 </dev/null") != 0) {
       throw std::runtime_error("wineboot could not make a prefix in " + prefix_path.string());
     }
-    run_with_prefix("wineserver -p >/dev/null 2>&1");
+    run_with_prefix("wineserver -p30 >/dev/null 2>&1");
     drive_q_path = make_temporary_directory("/dev/shm", "merivol-wine-drive");
     std::filesystem::create_directory_symlink(drive_q_path, prefix_path / "dosdevices" / "q:");
   }
