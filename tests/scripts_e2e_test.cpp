@@ -115,7 +115,7 @@ class Recipe : public ::testing::TestWithParam<RecipeCase> {};
 TEST_P(Recipe, TellsAGoodRunFromAFailedOne) {
   const RecipeCase& c = GetParam();
   TempDir dir;
-  for (const auto& [name, contents] : c.files) dir.write(name, contents);
+  write_files(dir, c.files);
   // merivol found on the PATH, as where it is installed.
   TempDir bin;
   std::filesystem::create_symlink(MERIVOL_BINARY, bin / "merivol");

@@ -37,7 +37,7 @@ const std::vector<ReadmePicture>& readme_pictures() {
 
 std::string draw_picture(const ReadmePicture& picture) {
   TempDir dir;
-  for (const auto& [name, contents] : picture.files) dir.write(name, contents);
+  write_files(dir, picture.files);
   const TerminalRun run = run_in_terminal(merivol_command(dir), {25, 80});
   // Rows 1 to 8 (the frame and the error line) and the 61 columns of the frame with a few to
   // spare, so that every picture has the same size.
