@@ -138,6 +138,21 @@ TEST_P(FallbackStepFault, UnlinkErrorTakesTheNewNameBack) {
   EXPECT_EQ(files.now(), files.after_steps(at.step - 1));
 }
 
+// link() reports success, but the new name does not hold the file of the existing name: what
+// a concurrent run leaves when it moves that file on while link() is under way. The existing
+// name, which by then may hold another file, must not be removed.
+TEST_P(FallbackStepFault, LinkOfAnotherFileKeepsTheExistingName) {
+  const ChainStep at = GetParam();
+  const RotationSet files(at.n);
+
+  const ProgramRun run = run_without_terminal(
+      under_strace(files.dir(), without_no_replace(inject("link", "retval=0", at.step))));
+
+  EXPECT_TRUE(exited_normally(run)) << describe(run.exit);
+  EXPECT_EQ(last_line(run.standard_error), rename_error_line(58, at)) << run.standard_error;
+  EXPECT_EQ(files.now(), files.after_steps(at.step - 1));
+}
+
 TEST_P(FallbackStepFault, KillBeforeTheLinkKeepsTheNames) {
   const ChainStep at = GetParam();
   const RotationSet files(at.n);
