@@ -149,6 +149,52 @@ TEST_F(OpenTest, ProbeOpensAReadOnlyFile) {
   EXPECT_EQ(dir_.read("file"), "A\r\nB\r\n");
 }
 
+// The umask in force for as long as the object lives.
+class UmaskInForce {
+ public:
+  explicit UmaskInForce(mode_t mask) : before_(::umask(mask)) {}
+  ~UmaskInForce() { ::umask(before_); }
+  UmaskInForce(const UmaskInForce&) = delete;
+  UmaskInForce& operator=(const UmaskInForce&) = delete;
+
+ private:
+  mode_t before_;
+};
+
+struct CreatedModeCase {
+  const char* name;
+  mode_t umask;
+  mode_t mode;  // of the file the probe creates
+};
+
+void PrintTo(const CreatedModeCase& c, std::ostream* out) { *out << c.name; }
+
+class ProbedFile : public OpenTest, public ::testing::WithParamInterface<CreatedModeCase> {};
+
+// Whatever the umask takes away, the owner keeps write permission; the rest follows the umask.
+TEST_P(ProbedFile, OwnerMayWriteTheRestAsTheUmaskSays) {
+  const CreatedModeCase& c = GetParam();
+  {
+    const UmaskInForce mask(c.umask);
+    files_.open_probe("new", 1);
+  }
+  EXPECT_EQ(files_.file_length(1), 0u);
+  files_.close_file(1);
+  struct stat status {};
+  ASSERT_EQ(::stat("new", &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, c.mode);
+  files_.delete_file("new");
+  EXPECT_FALSE(dir_.exists("new"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Umask, ProbedFile,
+                         ::testing::Values(CreatedModeCase{"Usual", 022, 0644},
+                                           CreatedModeCase{"GroupWrites", 002, 0664},
+                                           CreatedModeCase{"NoWriteForAnyone", 0222, 0644},
+                                           CreatedModeCase{"OwnerReadOnly", 0277, 0600},
+                                           CreatedModeCase{"NoPermissionAtAll", 0777, 0200}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(OpenTest, NamesAreUsedWithoutChangeOfCase) {
   dir_.write("Mixed", "m\r\n");
   EXPECT_EQ(failure_code([&] { files_.open_input("MIXED", 1); }), 53u);

@@ -58,13 +58,18 @@ HostFile regular_file_only(HostFile file) {
   return file;
 }
 
+// A file the probe creates has no attributes, so it is not read-only: its owner may write it
+// whatever the umask says (0222 would make it read-only, and the delete after the probe would
+// refuse it, on this run and every later one). The rest of the mode follows the umask. The
+// mode is given whole at the create, so the file never exists read-only.
 HostFile create_empty(const std::string& path) {
+  const mode_t umask_in_force = ::umask(0);
+  const mode_t mode = (0666 & ~umask_in_force) | S_IWUSR;
   // Not repeated on EINTR: an interrupted create may have made the file already.
-  const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    const int error_number = errno;
-    raise_for_name(error_number, path);
-  }
+  const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOCTTY | O_CLOEXEC, mode);
+  const int error_number = errno;
+  ::umask(umask_in_force);
+  if (fd < 0) raise_for_name(error_number, path);
   return HostFile(fd);
 }
 

@@ -52,7 +52,8 @@ PreparedCommand::PreparedCommand(const ChildCommand& command)
       stdout_file_(command.stdout_file ? command.stdout_file->string() : std::string{}),
       redirect_stdout_(command.stdout_file.has_value()),
       stderr_file_(command.stderr_file ? command.stderr_file->string() : std::string{}),
-      redirect_stderr_(command.stderr_file.has_value()) {
+      redirect_stderr_(command.stderr_file.has_value()),
+      umask_(command.umask) {
   argument_storage_.push_back(program_);
   argument_storage_.insert(argument_storage_.end(), command.arguments.begin(),
                            command.arguments.end());
@@ -75,6 +76,7 @@ void PreparedCommand::exec_in_child() const {
   }
   if (redirect_stdout_) redirect_or_exit(stdout_file_.c_str(), STDOUT_FILENO);
   if (redirect_stderr_) redirect_or_exit(stderr_file_.c_str(), STDERR_FILENO);
+  if (umask_) ::umask(*umask_);
   execve(program_.c_str(), argv_.data(), envp_.data());
   write_message("cannot run ", program_.c_str());
   _exit(127);

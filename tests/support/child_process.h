@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -36,6 +37,8 @@ struct ChildCommand {
   std::optional<std::filesystem::path> stdout_file;
   // The same for standard error.
   std::optional<std::filesystem::path> stderr_file;
+  // The child's umask, when given; otherwise it keeps the caller's.
+  std::optional<mode_t> umask;
 };
 
 // argv and envp prepared before fork, so that the child only calls async-signal-safe code.
@@ -56,6 +59,7 @@ class PreparedCommand {
   bool redirect_stdout_ = false;
   std::string stderr_file_;
   bool redirect_stderr_ = false;
+  std::optional<mode_t> umask_;
   std::vector<std::string> argument_storage_;
   std::vector<std::string> environment_storage_;
   std::vector<char*> argv_;
