@@ -453,7 +453,9 @@ TEST(RendererShutdown, DrawingAfterTheResetSetsTheColoursAfresh) {
   EXPECT_TRUE(shows_model(emulator, screen, {}));
 }
 
-TEST(RendererShutdown, FinishWithoutPresentDrawsAndLeavesTheCursorVisible) {
+// A run that fails before its first frame (a terminal too narrow) draws everything at the
+// end: the cursor is hidden before the first cell, and shown once all is drawn.
+TEST(RendererShutdown, FinishWithoutPresentDrawsUnderAHiddenCursorAndShowsItAfter) {
   ConsoleScreen screen(25, 80);
   TerminalRenderer renderer(25, 80, {});
   Emulator emulator(25, 80);
@@ -461,9 +463,11 @@ TEST(RendererShutdown, FinishWithoutPresentDrawsAndLeavesTheCursorVisible) {
   screen.print_line("only at the end");
   const std::string out = renderer.finish(screen);
   emulator.feed(out);
-  EXPECT_EQ(out.find("\x1b[?25"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[?25l"), 0u) << "hidden before anything is drawn";
+  EXPECT_GT(out.find("\x1b[?25h"), out.find("only at the end"));
   EXPECT_TRUE(shows_model(emulator, screen, {}));
   EXPECT_EQ(emulator.cursor(), (CursorPosition{4, 1}));
+  EXPECT_TRUE(emulator.cursor_visible());
 }
 
 }  // namespace

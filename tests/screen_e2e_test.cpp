@@ -92,6 +92,7 @@ TEST_P(ScreenOutcome, ShowsScreenLeavesFiles) {
   EXPECT_TRUE(screen_matches(run.screen, expected_screen(c.outcome)));
   EXPECT_EQ(to_string(run.screen.cursor), to_string({7, 1}));
   EXPECT_TRUE(run.cursor_was_hidden) << "the cursor stays hidden while the run draws";
+  EXPECT_FALSE(run.drew_before_cursor_hidden);
   EXPECT_TRUE(run.screen.cursor_visible) << "the cursor is given back at the end";
   EXPECT_EQ(files_in(dir), c.after);
 }
@@ -190,6 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, ScreenErrorLine, ::testing::ValuesIn(error_cases(
 //   top edge (3, 18): 38 cells do not fit, so row 4 columns 1-38; cursor to row 5
 //   left pieces (4, 12) and (6, 12) fit; cursor to row 7, column 1
 //   locate (4, 55) raises 5; the error line goes one row below the cursor: row 8.
+// The cursor is hidden before the one frame of the run draws anything.
 TEST(NarrowTerminal, FortyColumnsEndWithErrorFiveAtTheFirstFarColumn) {
   TempDir dir;
   const Files files = with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}});
@@ -210,9 +212,44 @@ TEST(NarrowTerminal, FortyColumnsEndWithErrorFiveAtTheFirstFarColumn) {
   });
   EXPECT_TRUE(screen_matches(run.screen, expected));
   EXPECT_EQ(to_string(run.screen.cursor), to_string({8, 24}));
+  EXPECT_TRUE(run.cursor_was_hidden);
   EXPECT_TRUE(run.screen.cursor_visible);
   EXPECT_EQ(files_in(dir), files) << "nothing is renamed";
 }
+
+// Terminals too small for the layout end with error 5 before the first frame has gone out,
+// so the one frame of the run is the one written at the end: the cursor is hidden all the
+// same before it draws anything, and shown again once all is drawn.
+struct TooSmallCase {
+  std::string name;
+  TerminalSize size;
+};
+
+void PrintTo(const TooSmallCase& c, std::ostream* out) { *out << c.name; }
+
+class TooSmallTerminal : public ::testing::TestWithParam<TooSmallCase> {};
+
+TEST_P(TooSmallTerminal, DrawsUnderAHiddenCursor) {
+  TempDir dir;
+  const Files files = with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}});
+  write_files(dir, files);
+
+  const TerminalRun run = run_in_terminal(merivol_command(dir, {}), GetParam().size);
+
+  EXPECT_EQ(describe(run.exit), "exit code 0");
+  EXPECT_TRUE(screen_holds(run.screen, "Error 5 at pgm-ctr:"));
+  EXPECT_TRUE(run.cursor_was_hidden);
+  EXPECT_FALSE(run.drew_before_cursor_hidden);
+  EXPECT_TRUE(run.screen.cursor_visible);
+  EXPECT_EQ(files_in(dir), files) << "nothing is renamed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, TooSmallTerminal,
+    ::testing::Values(TooSmallCase{"FortyColumns", {.rows = 25, .columns = 40}},
+                      TooSmallCase{"FiftyFourColumns", {.rows = 25, .columns = 54}},
+                      TooSmallCase{"SixRows", {.rows = 6, .columns = 80}}),
+    [](const auto& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------------------
 // No controlling terminal: the screen comes out once, as plain text on standard error.

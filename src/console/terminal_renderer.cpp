@@ -86,10 +86,7 @@ TerminalRenderer::TerminalRenderer(int rows, int columns, RenderOptions options)
 std::string TerminalRenderer::present(const ConsoleScreen& screen) {
   std::string out;
   out.reserve(kFrameBytes);
-  if (cursor_visible_) {
-    out += escapes::kHideCursor;
-    cursor_visible_ = false;
-  }
+  hide_cursor(out);
   draw_changes(screen, out);
   return out;
 }
@@ -97,6 +94,9 @@ std::string TerminalRenderer::present(const ConsoleScreen& screen) {
 std::string TerminalRenderer::finish(const ConsoleScreen& screen) {
   std::string out;
   out.reserve(kFrameBytes);
+  // When nothing was presented before, this frame draws the screen: no cell of it is
+  // drawn under a visible cursor.
+  if (!cells_known_) hide_cursor(out);
   draw_changes(screen, out);
   move_to(screen.cursor(), std::nullopt, out);
   if (!cursor_visible_) {
@@ -109,6 +109,12 @@ std::string TerminalRenderer::finish(const ConsoleScreen& screen) {
     pen_.forget();
   }
   return out;
+}
+
+void TerminalRenderer::hide_cursor(std::string& out) {
+  if (!cursor_visible_) return;
+  out += escapes::kHideCursor;
+  cursor_visible_ = false;
 }
 
 Cell TerminalRenderer::wanted(const Cell& cell) const {

@@ -24,10 +24,11 @@ class TerminalRenderer {
  public:
   TerminalRenderer(int rows, int columns, RenderOptions options);
 
-  // The changes since the last call; the first call also hides the cursor.
+  // The changes since the last call; the cursor is hidden before anything is drawn.
   std::string present(const ConsoleScreen& screen);
   // The changes, then the terminal handed back: cursor at the model's cursor and shown,
-  // attributes reset. A second call sends only what changed since.
+  // attributes reset. The first frame is drawn under a hidden cursor also here. A second
+  // call sends only what changed since.
   std::string finish(const ConsoleScreen& screen);
 
  private:
@@ -50,6 +51,7 @@ class TerminalRenderer {
   bool resend_fits(int row, int from, int to, std::optional<TextAttribute> next,
                    std::size_t budget);
   void put(int row, int column, Cell cell, std::string& out);
+  void hide_cursor(std::string& out);
 
   std::string_view glyph_of(std::uint8_t byte) const { return (*glyphs_)[byte].text(); }
 

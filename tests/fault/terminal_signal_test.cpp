@@ -29,13 +29,6 @@ std::string last_colour_change(const std::string& bytes) {
   return {};
 }
 
-bool screen_holds(const ScreenSnapshot& screen, std::string_view text) {
-  for (int row = 1; row <= screen.rows(); ++row) {
-    if (screen.row_text(row).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
 struct TerminationSignal {
   const char* name;
   int signal_number;

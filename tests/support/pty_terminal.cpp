@@ -113,6 +113,7 @@ TerminalRun run_in_terminal(const ChildCommand& command, TerminalSize size,
 
   run.screen = emulator.snapshot();
   run.cursor_was_hidden = emulator.cursor_was_hidden();
+  run.drew_before_cursor_hidden = emulator.drew_before_cursor_hidden();
   return run;
 }
 

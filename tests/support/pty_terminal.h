@@ -17,6 +17,9 @@ struct TerminalSize {
 struct TerminalRun {
   ScreenSnapshot screen;
   bool cursor_was_hidden = false;  // hidden at some moment of the run
+  // Whether a cell changed before the cursor was first hidden: the drawing of a run should
+  // begin under a hidden cursor.
+  bool drew_before_cursor_hidden = false;
   ChildExit exit;
   std::string raw_bytes;
 };

@@ -38,4 +38,11 @@ std::string to_string(const ScreenPosition& position) {
   return "row " + std::to_string(position.row) + ", column " + std::to_string(position.column);
 }
 
+bool screen_holds(const ScreenSnapshot& screen, std::string_view text) {
+  for (int row = 1; row <= screen.rows(); ++row) {
+    if (screen.row_text(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace merivol::testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace merivol::testing {
@@ -49,5 +50,8 @@ class ScreenSnapshot {
 };
 
 std::string to_string(const ScreenPosition& position);
+
+// Whether any row of the screen holds `text`.
+bool screen_holds(const ScreenSnapshot& screen, std::string_view text);
 
 }  // namespace merivol::testing

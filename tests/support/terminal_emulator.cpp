@@ -72,12 +72,17 @@ int on_settermprop(VTermProp prop, VTermValue* value, void* user) {
   return 1;
 }
 
+int on_damage(VTermRect, void* user) {
+  static_cast<TerminalEmulator*>(user)->on_damage();
+  return 1;
+}
+
 void on_output(const char* bytes, size_t length, void* user) {
   static_cast<TerminalEmulator*>(user)->on_reply(std::string_view(bytes, length));
 }
 
 const VTermScreenCallbacks kScreenCallbacks = {
-    .damage = nullptr,
+    .damage = on_damage,
     .moverect = nullptr,
     .movecursor = nullptr,
     .settermprop = on_settermprop,
@@ -104,6 +109,7 @@ TerminalEmulator::TerminalEmulator(int rows, int columns,
   vterm_screen_set_callbacks(screen, &kScreenCallbacks, this);
   vterm_screen_reset(screen, 1);
   cursor_was_hidden_ = false;
+  drew_before_cursor_hidden_ = false;
 }
 
 TerminalEmulator::~TerminalEmulator() = default;
@@ -115,6 +121,10 @@ void TerminalEmulator::feed(std::string_view bytes) {
 void TerminalEmulator::on_cursor_visible(bool visible) {
   cursor_visible_ = visible;
   if (!visible) cursor_was_hidden_ = true;
+}
+
+void TerminalEmulator::on_damage() {
+  if (!cursor_was_hidden_) drew_before_cursor_hidden_ = true;
 }
 
 void TerminalEmulator::on_reply(std::string_view bytes) {

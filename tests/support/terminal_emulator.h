@@ -24,9 +24,12 @@ class TerminalEmulator {
   ScreenSnapshot snapshot() const;
   // Whether the program hid the cursor at some moment.
   bool cursor_was_hidden() const { return cursor_was_hidden_; }
+  // Whether some cell changed before the cursor was first hidden.
+  bool drew_before_cursor_hidden() const { return drew_before_cursor_hidden_; }
 
   // Callbacks from libvterm.
   void on_cursor_visible(bool visible);
+  void on_damage();
   void on_reply(std::string_view bytes);
 
  private:
@@ -35,6 +38,7 @@ class TerminalEmulator {
   std::function<void(std::string_view)> reply_;
   bool cursor_visible_ = true;
   bool cursor_was_hidden_ = false;
+  bool drew_before_cursor_hidden_ = false;
   std::unique_ptr<VTerm, void (*)(VTerm*)> vterm_;
 };
 
