@@ -335,7 +335,9 @@ TEST(ConsoleOnTerminal, ScreenTakesTheTerminalSize) {
       },
       30, 40);
   EXPECT_EQ(child.finish(), 0);
-  EXPECT_EQ(child.screen().row_text(30), std::string(34, ' ') + "corner");
+  // The text ends on the bottom row: handing the terminal back below it scrolls once.
+  EXPECT_EQ(child.screen().row_text(29), std::string(34, ' ') + "corner");
+  EXPECT_EQ(child.screen().row_text(30), "");
   EXPECT_EQ(child.screen().cursor, (ScreenPosition{30, 1}));
 }
 

@@ -354,6 +354,93 @@ INSTANTIATE_TEST_SUITE_P(
                    kAscii}),
     [](const ::testing::TestParamInfo<RenderCase>& info) { return info.param.name; });
 
+// Handed back below the text: the cursor at column 1 of the row below the lowest row that
+// shows anything, where a shell that writes no line ending first puts its prompt. When that
+// row is past the bottom the terminal scrolls one line, as a line ending would. The model is
+// the same either way.
+struct HandOverCase {
+  std::string name;
+  Draw draw;
+  bool present_first;  // a frame before the one that hands the terminal back
+  CursorPosition cursor;
+  int scrolled_rows;  // how far the terminal's picture is moved up against the model
+};
+
+void PrintTo(const HandOverCase& c, std::ostream* out) { *out << c.name; }
+
+// Rows 1 to 7 as the status screen fills them, and the model's cursor left elsewhere.
+Draw frame_then_cursor_at(int row, int column) {
+  return all_of({cleared_in(3, 0), text_at(1, 22, "banner", 3), text_at(7, 18, "bottom edge", 8),
+                 [=](ConsoleScreen& s) {
+                   s.locate(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column));
+                 }});
+}
+
+class HandingBack : public ::testing::TestWithParam<HandOverCase> {};
+
+TEST_P(HandingBack, PutsTheCursorBelowTheText) {
+  const HandOverCase& c = GetParam();
+  ConsoleScreen screen(25, 80);
+  TerminalRenderer renderer(25, 80, {.hand_over = HandOver::kBelowTheText});
+  Emulator emulator(25, 80);
+  c.draw(screen);
+  const CursorPosition model_cursor = screen.cursor();
+  if (c.present_first) emulator.feed(renderer.present(screen));
+
+  emulator.feed(renderer.finish(screen));
+
+  EXPECT_EQ(emulator.cursor(), c.cursor);
+  EXPECT_TRUE(emulator.cursor_visible());
+  EXPECT_EQ(screen.cursor(), model_cursor) << "the model keeps its cursor";
+  for (int row = 1; row + c.scrolled_rows <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(emulator.cell(row, column),
+                expected_cell(screen.cell(row + c.scrolled_rows, column), {}))
+          << "row " << row << ", column " << column;
+    }
+  }
+  // A row scrolled in is blank in the model's colours, as the model's own scroll makes it.
+  for (int column = 1; c.scrolled_rows > 0 && column <= 80; ++column) {
+    ASSERT_EQ(emulator.cell(25, column), expected_cell(Cell{0x20, screen.attribute()}, {}))
+        << "column " << column;
+  }
+  // What comes after us is in the terminal's own colours.
+  emulator.feed("$");
+  EXPECT_EQ(emulator.cell(c.cursor.row, c.cursor.column), (ShownCell{"$", -1, -1, false}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renderer, HandingBack,
+    ::testing::Values(
+        HandOverCase{"BelowTheFrame", frame_then_cursor_at(8, 1), true, {8, 1}, 0},
+        HandOverCase{"CursorLeftInsideTheFrame", frame_then_cursor_at(4, 36), true, {8, 1}, 0},
+        HandOverCase{
+            "AfterTheErrorLine",
+            all_of({frame_then_cursor_at(8, 1), text_at(8, 1, "Error 53 at pgm-ctr: 1646")}),
+            true,
+            {9, 1},
+            0},
+        HandOverCase{"OnlyAtTheEnd", frame_then_cursor_at(8, 1), false, {8, 1}, 0},
+        HandOverCase{"NothingButBlanks", cleared_in(3, 0), true, {1, 1}, 0},
+        // Blanks of any colour hold nothing; a glyph of the blank byte neither.
+        HandOverCase{
+            "ColouredBlanksBelowTheText",
+            all_of({frame_then_cursor_at(8, 1), text_at(12, 1, std::string("  \0\xFF", 4), 7, 4)}),
+            true,
+            {8, 1},
+            0},
+        HandOverCase{"TextOnTheBottomRow",
+                     all_of({frame_then_cursor_at(8, 1), text_at(25, 1, "last row")}),
+                     true,
+                     {25, 1},
+                     1},
+        HandOverCase{"BottomRightCellFilled",
+                     all_of({cleared_in(7, 0), text_at(25, 75, "corner")}),
+                     true,
+                     {25, 1},
+                     1}),
+    [](const ::testing::TestParamInfo<HandOverCase>& info) { return info.param.name; });
+
 // Feeds every present of the status screen into the emulator.
 class EmulatorPresenter final : public Presenter {
  public:

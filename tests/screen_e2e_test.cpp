@@ -90,7 +90,8 @@ TEST_P(ScreenOutcome, ShowsScreenLeavesFiles) {
 
   EXPECT_EQ(describe(run.exit), "exit code 0");
   EXPECT_TRUE(screen_matches(run.screen, expected_screen(c.outcome)));
-  EXPECT_EQ(to_string(run.screen.cursor), to_string({7, 1}));
+  // Handed back below the frame, where the shell's prompt comes out.
+  EXPECT_EQ(to_string(run.screen.cursor), to_string({8, 1}));
   EXPECT_TRUE(run.cursor_was_hidden) << "the cursor stays hidden while the run draws";
   EXPECT_FALSE(run.drew_before_cursor_hidden);
   EXPECT_TRUE(run.screen.cursor_visible) << "the cursor is given back at the end";
@@ -124,7 +125,7 @@ TEST(ScreenPicture, StandardOutputRedirectedToAFileChangesNothingOnScreen) {
 
   EXPECT_EQ(describe(run.exit), "exit code 0");
   EXPECT_TRUE(screen_matches(run.screen, expected_screen(rotated(3))));
-  EXPECT_EQ(to_string(run.screen.cursor), to_string({7, 1}));
+  EXPECT_EQ(to_string(run.screen.cursor), to_string({8, 1}));
   EXPECT_TRUE(run.screen.cursor_visible);
   ASSERT_TRUE(elsewhere.exists("stdout.txt"));
   EXPECT_EQ(elsewhere.read("stdout.txt"), "");
@@ -175,8 +176,8 @@ TEST_P(ScreenErrorLine, StandsOnRowEightInLightGrey) {
   ExpectedScreen expected = expected_screen({});
   expected.paint({8, 1, c.error_line, 7});
   EXPECT_TRUE(screen_matches(run.screen, expected));
-  const int after_the_line = static_cast<int>(c.error_line.size()) + 1;
-  EXPECT_EQ(to_string(run.screen.cursor), to_string({8, after_the_line}));
+  // Not right after the last digit, where the shell's prompt would be glued to the line.
+  EXPECT_EQ(to_string(run.screen.cursor), to_string({9, 1}));
   EXPECT_TRUE(run.screen.cursor_visible);
   EXPECT_EQ(files_in(dir), c.after);
 }
@@ -191,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, ScreenErrorLine, ::testing::ValuesIn(error_cases(
 //   top edge (3, 18): 38 cells do not fit, so row 4 columns 1-38; cursor to row 5
 //   left pieces (4, 12) and (6, 12) fit; cursor to row 7, column 1
 //   locate (4, 55) raises 5; the error line goes one row below the cursor: row 8.
-// The cursor is hidden before the one frame of the run draws anything.
+// The cursor is hidden before the one frame of the run draws anything, and handed back below
+// the error line.
 TEST(NarrowTerminal, FortyColumnsEndWithErrorFiveAtTheFirstFarColumn) {
   TempDir dir;
   const Files files = with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}});
@@ -211,7 +213,7 @@ TEST(NarrowTerminal, FortyColumnsEndWithErrorFiveAtTheFirstFarColumn) {
       {8, 1, "Error 5 at pgm-ctr: 441", 7},
   });
   EXPECT_TRUE(screen_matches(run.screen, expected));
-  EXPECT_EQ(to_string(run.screen.cursor), to_string({8, 24}));
+  EXPECT_EQ(to_string(run.screen.cursor), to_string({9, 1}));
   EXPECT_TRUE(run.cursor_was_hidden);
   EXPECT_TRUE(run.screen.cursor_visible);
   EXPECT_EQ(files_in(dir), files) << "nothing is renamed";

@@ -95,7 +95,7 @@ TEST_P(NoColor, DrawsTheSameScreenWithOrWithoutColours) {
   for (int row = 1; row <= expected.rows(); ++row) {
     EXPECT_EQ(run.screen.row_text(row), expected.row_text(row)) << "row " << row;
   }
-  EXPECT_EQ(to_string(run.screen.cursor), to_string({7, 1}));
+  EXPECT_EQ(to_string(run.screen.cursor), to_string({8, 1}));
   EXPECT_TRUE(run.screen.cursor_visible);
   EXPECT_EQ(files_in(files.dir()), files.rotated());
 
@@ -214,7 +214,7 @@ TEST_P(LocaleCharacterSet, PicksGlyphsTheTerminalShows) {
   const TerminalRun run = run_in_terminal(files.command(c.environment));
 
   EXPECT_EQ(describe(run.exit), "exit code 0");
-  EXPECT_EQ(to_string(run.screen.cursor), to_string({7, 1}));
+  EXPECT_EQ(to_string(run.screen.cursor), to_string({8, 1}));
   EXPECT_EQ(files_in(files.dir()), files.rotated());
   if (c.utf8) {
     EXPECT_TRUE(screen_matches(run.screen, expected_screen(rotated(3))));
@@ -241,7 +241,7 @@ TEST(LargeTerminal, FiftyRowsOf132ColumnsShowTheScreenTopLeft) {
 
   EXPECT_EQ(describe(run.exit), "exit code 0");
   EXPECT_TRUE(screen_matches(run.screen, expected_screen(rotated(3), 50, 132)));
-  EXPECT_EQ(to_string(run.screen.cursor), to_string({7, 1}));
+  EXPECT_EQ(to_string(run.screen.cursor), to_string({8, 1}));
   EXPECT_EQ(files_in(files.dir()), files.rotated());
 }
 
@@ -263,7 +263,8 @@ const std::string kBottomEdge = "╘" + repeat("═", 36) + "╛";
 //   sides (5, 18), (5, 55) and bottom edge (7, 18) fit, labels as usual; cursor to row 7
 // The rotation then runs. show_outcome draws the count, "Successful" and the left block
 // (cursor to row 6), and its locate to (5, 56) raises 5: the error line goes one row below
-// the cursor, row 7, over the right piece and the start of the bottom edge.
+// the cursor, row 7, over the right piece and the start of the bottom edge. The terminal is
+// handed back on the row below it.
 TEST(SmallTerminal, FiftyFiveColumnsRotateAndEndWithErrorFiveAtTheRightBlock) {
   const ThreeFiles files;
 
@@ -291,7 +292,7 @@ TEST(SmallTerminal, FiftyFiveColumnsRotateAndEndWithErrorFiveAtTheRightBlock) {
       {7, 1, "Error 5 at pgm-ctr: 3306", 7},
   });
   EXPECT_TRUE(screen_matches(run.screen, expected));
-  EXPECT_EQ(to_string(run.screen.cursor), to_string({7, 25}));
+  EXPECT_EQ(to_string(run.screen.cursor), to_string({8, 1}));
   EXPECT_TRUE(run.screen.cursor_visible);
   EXPECT_EQ(files_in(files.dir()), files.rotated()) << "the files are rotated all the same";
 }
@@ -355,12 +356,15 @@ std::vector<SevenRowCase> seven_row_cases() {
        joined(seven_row_frame(), rotated(3)),
        {7, 1}},
       // The error line starts with a line end on the bottom row: the screen scrolls once more
-      // and the line stands on the bottom row, below a blank one.
+      // and the line stands on the bottom row, below a blank one. The row below the line is
+      // past the bottom, so the hand-over scrolls the terminal once more, as a line ending
+      // would.
       {"ErrorLine",
        {"ONE.DAT", "TWO.DAT"},
        {"ONE.DAT"},
-       joined(moved_up(seven_row_frame(), 1), {{7, 1, "Error 53 at pgm-ctr: 1646", 7}}),
-       {7, 26}},
+       moved_up(joined(moved_up(seven_row_frame(), 1), {{7, 1, "Error 53 at pgm-ctr: 1646", 7}}),
+                1),
+       {7, 1}},
   };
 }
 

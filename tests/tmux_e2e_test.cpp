@@ -12,6 +12,7 @@
 
 #include "support/expected_screen.h"
 #include "support/file_set.h"
+#include "support/interactive_shell.h"
 #include "support/run_program.h"
 #include "support/status_picture.h"
 #include "support/temp_dir.h"
@@ -31,12 +32,6 @@ std::optional<std::filesystem::path> find_tmux() {
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return std::nullopt;
-}
-
-std::string shell_quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
 }
 
 // A tmux server of our own, on a socket in a directory of its own (so that no other server
@@ -129,7 +124,7 @@ TEST(Tmux, ShowsTheStatusScreenWithItsColoursInAPane) {
   EXPECT_EQ(
       server.run({"display-message", "-p", "-t", "run", "#{cursor_y} #{cursor_x} #{cursor_flag}"})
           .standard_output,
-      "6 0 1\n");
+      "7 0 1\n");
 
   FileSet rotated_files = {{"MERIVOL.CFG", config_file(names)}};
   for (std::size_t i = 0; i < names.size(); ++i) {

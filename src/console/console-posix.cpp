@@ -59,6 +59,9 @@ void Console::startup() {
                                       .term = environment_value("TERM"),
                                       .no_color = environment_value("NO_COLOR"),
                                       .utf8_locale = utf8_locale});
+  // The shells here write no line ending before their prompt: the screen's own cursor (row 7
+  // after the status screen, right after the error line) would put the prompt on top of it.
+  s.options.render.hand_over = HandOver::kBelowTheText;
 
   std::function<void()> discard_typeahead;
   if (s.terminal) {

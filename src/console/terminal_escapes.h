@@ -13,6 +13,8 @@ inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kEraseDisplay = "\x1b[2J";  // erases with the current background
 inline constexpr std::string_view kResetAttributes = "\x1b[0m";
+// Down one row, scrolling on the bottom one; at column 1 it is the whole line ending.
+inline constexpr std::string_view kLineFeed = "\n";
 
 // One control sequence, built in place: the renderer weighs several cursor moves and sends
 // only the shortest, so building one must cost no allocation.

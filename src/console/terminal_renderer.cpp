@@ -25,6 +25,7 @@ constexpr std::size_t kBlockCells = 64;
 
 // What an erased cell holds.
 constexpr std::uint8_t kBlank = 0x20;
+constexpr std::uint8_t kBlinkBit = 0x80;
 
 // A frame of the status screen fits in this: built without regrowing, the output leaves no
 // outgrown buffers behind, and the run's heap stays within fewer pages.
@@ -98,23 +99,58 @@ std::string TerminalRenderer::finish(const ConsoleScreen& screen) {
   // drawn under a visible cursor.
   if (!cells_known_) hide_cursor(out);
   draw_changes(screen, out);
-  move_to(screen.cursor(), std::nullopt, out);
-  if (!cursor_visible_) {
-    out += escapes::kShowCursor;
-    cursor_visible_ = true;
-  }
+  model_cursor_ = screen.cursor();
+  const HandOverPoint point = hand_over_point();
+  if (point.scroll) scroll_up(screen.attribute(), out);
   // The shell prompt after us must not come out in our colours.
   if (pen_.known()) {
     out += escapes::kResetAttributes;
     pen_.forget();
   }
+  move_to(point.cursor, std::nullopt, out);
+  if (!cursor_visible_) {
+    out += escapes::kShowCursor;
+    cursor_visible_ = true;
+  }
   return out;
+}
+
+// As the screen scrolls: the rows move up one, and the bottom row comes in blank in
+// `attribute` (terminals fill it in the current background, without blink).
+void TerminalRenderer::scroll_up(TextAttribute attribute, std::string& out) {
+  move_to({rows_, 1}, std::nullopt, out);
+  const Cell blank =
+      wanted(Cell{kBlank, TextAttribute{static_cast<std::uint8_t>(attribute.value & ~kBlinkBit)}});
+  if (options_.color) pen_.change_to(blank.attribute, out);
+  out += escapes::kLineFeed;
+  const auto row = static_cast<std::ptrdiff_t>(columns_);
+  std::copy(shown_.begin() + row, shown_.end(), shown_.begin());
+  std::fill(shown_.end() - row, shown_.end(), blank);
+  cursor_ = CursorPosition{rows_, 1};
 }
 
 void TerminalRenderer::hide_cursor(std::string& out) {
   if (!cursor_visible_) return;
   out += escapes::kHideCursor;
   cursor_visible_ = false;
+}
+
+TerminalRenderer::HandOverPoint TerminalRenderer::hand_over_point() const {
+  if (options_.hand_over == HandOver::kModelCursor) return {model_cursor_};
+  const int below = lowest_row_with_text() + 1;
+  if (below > rows_) return {{rows_, 1}, true};
+  return {{below, 1}};
+}
+
+int TerminalRenderer::lowest_row_with_text() const {
+  for (int row = rows_; row >= 1; --row) {
+    const auto start = shown_.begin() + (row - 1) * columns_;
+    if (std::any_of(start, start + columns_,
+                    [](const Cell& cell) { return !shows_as_blank(cell.character); })) {
+      return row;
+    }
+  }
+  return 0;
 }
 
 Cell TerminalRenderer::wanted(const Cell& cell) const {

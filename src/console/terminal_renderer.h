@@ -12,9 +12,20 @@
 
 namespace merivol {
 
+// Where the terminal's cursor is left when the terminal is handed back to whoever writes next.
+enum class HandOver {
+  // Where the model's cursor is.
+  kModelCursor,
+  // Column 1 of the row below the lowest row that shows text, the terminal scrolled by one
+  // line when that row is past the bottom: where the next line of output belongs, for a
+  // shell that writes no line ending of its own before its prompt.
+  kBelowTheText,
+};
+
 struct RenderOptions {
   bool color = true;  // off: no colour or blink sequence is ever sent
   GlyphSet glyphs = GlyphSet::kUtf8;
+  HandOver hand_over = HandOver::kModelCursor;
 };
 
 // Keeps a terminal equal to the screen model. It remembers what the terminal shows (cells,
@@ -26,10 +37,10 @@ class TerminalRenderer {
 
   // The changes since the last call; the cursor is hidden before anything is drawn.
   std::string present(const ConsoleScreen& screen);
-  // The changes, then the terminal handed back: cursor at the model's cursor and shown,
-  // attributes reset. The first frame is drawn under a hidden cursor also here. A second
-  // call sends only what changed since.
+  // The changes, then the terminal handed back: attributes reset, the cursor placed as the
+  // options' hand-over says and shown. A second call sends only what changed since.
   std::string finish(const ConsoleScreen& screen);
+
 
  private:
   // What the terminal is to show for a model cell: the cell itself, and with colour off
@@ -52,6 +63,15 @@ class TerminalRenderer {
                    std::size_t budget);
   void put(int row, int column, Cell cell, std::string& out);
   void hide_cursor(std::string& out);
+  void scroll_up(TextAttribute attribute, std::string& out);
+  // Where the hand-over puts the cursor, and whether the terminal must scroll to get there.
+  struct HandOverPoint {
+    CursorPosition cursor;
+    bool scroll = false;
+  };
+  HandOverPoint hand_over_point() const;
+  // The lowest row that shows anything but blanks; 0 when none does.
+  int lowest_row_with_text() const;
 
   std::string_view glyph_of(std::uint8_t byte) const { return (*glyphs_)[byte].text(); }
 
@@ -72,6 +92,8 @@ class TerminalRenderer {
   // A terminal's cursor visibility cannot be read without consuming typed keys: taken
   // as visible.
   bool cursor_visible_ = true;
+  // The model's cursor as of the last finish, for a hand-over to it.
+  CursorPosition model_cursor_;
 };
 
 }  // namespace merivol
