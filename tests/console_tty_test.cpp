@@ -182,14 +182,12 @@ bool wait_for_waiting_input(int slave, int count) {
 enum ChildFailure : int {
   kNoBreak = 10,
   kPrintLineDidNotStop = 11,
-  kInterruptNotGivenBack = 12,
+  kInterruptAfterTheWatch = 12,
 };
 
 TEST(ConsoleOnTerminal, TypedKeysStayHiddenAndABreakDiscardsThem) {
   ConsoleChild child([](ConsoleChild& self) -> int {
     use_environment("xterm-256color");
-    struct sigaction before {};
-    sigaction(SIGINT, nullptr, &before);
     Console console;
     console.startup();
     ConsoleScreen& screen = console.screen();
@@ -210,9 +208,9 @@ TEST(ConsoleOnTerminal, TypedKeysStayHiddenAndABreakDiscardsThem) {
     if (!stopped) return kPrintLineDidNotStop;
     console.shutdown();
     console.stop_break_watch();
-    struct sigaction now {};
-    sigaction(SIGINT, nullptr, &now);
-    if (now.sa_handler != before.sa_handler) return kInterruptNotGivenBack;
+    // After the watch a Ctrl+C asks for nothing, and ends nothing before the process ends.
+    raise(SIGINT);
+    if (screen.break_request().load()) return kInterruptAfterTheWatch;
     self.tell('D');
     self.child_wait();
     return 0;

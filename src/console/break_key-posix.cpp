@@ -42,6 +42,8 @@ void BreakKey::watch(std::atomic<bool>& request) {
   watching_ = true;
 }
 
+void BreakKey::disconnect() { watched_request.store(nullptr); }
+
 void BreakKey::stop() {
   if (!watching_) return;
   ::sigaction(SIGINT, &previous_, nullptr);

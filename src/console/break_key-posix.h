@@ -20,6 +20,10 @@ class BreakKey {
   void watch(std::atomic<bool>& request);
   // Gives SIGINT back the handling it had before watch().
   void stop();
+  // From now on SIGINT sets no request and ends nothing. The handler stays until the process
+  // ends, which gives SIGINT back to the system: at the end of a run that costs no call, and
+  // a Ctrl+C in its last moments changes nothing.
+  void disconnect();
 
  private:
   bool watching_ = false;

@@ -72,11 +72,13 @@ void Console::startup() {
     const Terminal::Size size = s.terminal->size();
     s.screen.emplace(size.rows, size.columns, CursorPosition{1, 1}, std::move(discard_typeahead));
     s.renderer.emplace(size.rows, size.columns, s.options.render);
-    s.terminal->hold_echo();
   } else {
     s.screen.emplace(kPlainRows, kPlainColumns, CursorPosition{1, 1}, std::move(discard_typeahead));
   }
+  // Before the terminal is changed: from the first change on, a Ctrl+C is a break request
+  // and the terminal is given back, never left behind by SIGINT's default action.
   s.break_key.watch(s.screen->break_request());
+  if (s.renderer) s.terminal->hold_echo();
 }
 
 void Console::shutdown() {
@@ -90,7 +92,7 @@ void Console::shutdown() {
   }
 }
 
-void Console::stop_break_watch() { state_->break_key.stop(); }
+void Console::stop_break_watch() { state_->break_key.disconnect(); }
 
 ConsoleScreen& Console::screen() { return *state_->screen; }
 

@@ -22,7 +22,8 @@ class Console final : public Presenter {
   void startup();
   // Shows the cursor again where the last output left it. Running it twice changes nothing.
   void shutdown();
-  // Gives the break key back to its previous handling.
+  // Ends the watch of the break key: from now on it asks for no break. The system's own
+  // handling of the key is in force again at the latest when the process has ended.
   void stop_break_watch();
 
   ConsoleScreen& screen();

@@ -136,5 +136,46 @@ TEST_F(TerminalSignalSweep, TerminationAtAnyCallLeavesAVisibleCursorAndWholeName
             << " x rotated, " << runs.size() - rotated << " x untouched\n";
 }
 
+// The break key on entry to every system call of a run on a terminal. From the first change
+// to the terminal on, a SIGINT is a break request: a normal end with the terminal given back.
+// Before that, SIGINT's own action ends the process with the terminal never touched.
+TEST_F(TerminalSignalSweep, BreakKeyAtAnyCallLeavesTheTerminalAsItWasAndWholeNames) {
+  const std::vector<Moment> moments = every_moment(census_of_calls(run_on_terminal));
+  ASSERT_FALSE(moments.empty());
+  std::vector<std::unique_ptr<RotationSet>> sets;
+  std::vector<ChildCommand> commands;
+  for (const Moment& moment : moments) {
+    sets.push_back(std::make_unique<RotationSet>(3));
+    commands.push_back(
+        under_strace(sets.back()->dir(), inject(moment.syscall, "signal=SIGINT", moment.when)));
+  }
+
+  const std::vector<TerminalRun> runs = run_together(commands, busy_machine(), run_on_terminal);
+
+  int rotated = 0;
+  int ended_by_the_signal = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(moments[i].syscall + " #" + std::to_string(moments[i].when));
+    const TerminalRun& run = runs[i];
+    EXPECT_FALSE(run.exit.timed_out);
+    EXPECT_TRUE(run.echo_at_end) << "echo left off";
+    EXPECT_TRUE(run.screen.cursor_visible);
+    const FileSet now = sets[i]->now();
+    EXPECT_TRUE(now == sets[i]->untouched() || now == sets[i]->rotated())
+        << ::testing::PrintToString(now);
+    if (now == sets[i]->rotated()) ++rotated;
+    if (!run.exit.exited && run.exit.signal == SIGINT) {
+      ++ended_by_the_signal;
+      EXPECT_EQ(run.raw_bytes, "") << "ended by SIGINT after it had drawn";
+      EXPECT_EQ(now, sets[i]->untouched());
+    } else {
+      EXPECT_EQ(describe(run.exit), "exit code 0");
+    }
+  }
+  std::cout << "SIGINT on a terminal, on entry to each of " << runs.size() << " calls: " << rotated
+            << " x rotated, " << runs.size() - rotated << " x untouched, " << ended_by_the_signal
+            << " x ended by SIGINT before the terminal was touched\n";
+}
+
 }  // namespace
 }  // namespace merivol::testing

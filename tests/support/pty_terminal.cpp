@@ -109,6 +109,9 @@ TerminalRun run_in_terminal(const ChildCommand& command, TerminalSize size,
   if (!closed) kill(pid, SIGKILL);
   run.exit = wait_for_child(pid, deadline);
   if (!closed) run.exit.timed_out = true;
+  // The master side reports the settings of the terminal, also once nobody holds it.
+  termios settings{};
+  run.echo_at_end = tcgetattr(master, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
   close(master);
 
   run.screen = emulator.snapshot();

@@ -20,6 +20,8 @@ struct TerminalRun {
   // Whether a cell changed before the cursor was first hidden: the drawing of a run should
   // begin under a hidden cursor.
   bool drew_before_cursor_hidden = false;
+  // The terminal's echo setting once the program had ended.
+  bool echo_at_end = false;
   ChildExit exit;
   std::string raw_bytes;
 };
