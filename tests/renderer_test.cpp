@@ -441,6 +441,93 @@ INSTANTIATE_TEST_SUITE_P(
                      1}),
     [](const ::testing::TestParamInfo<HandOverCase>& info) { return info.param.name; });
 
+// A stop in the middle of the run. give_back() hands the terminal to the shell for a while,
+// the shell writes on it in its own colours, and when the run goes on the terminal is drawn
+// again: with redraw(), or with the first frame itself, or by a renderer that forgot what the
+// terminal showed. Then the run's next frame must land on exactly what the renderer believes.
+enum class TakenAgainBy { kFirstFrame, kRedraw, kForgetting };
+
+struct StopCase {
+  std::string name;
+  bool later_frame;  // a second frame before the stop
+  TakenAgainBy taken_again_by;
+  RenderOptions options = {.hand_over = HandOver::kBelowTheText};
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+// What the shell writes while the run is stopped, and what it is given to read then.
+constexpr std::string_view kShellWhileStopped =
+    "\r\n[1]+  Stopped                 merivol\r\n$ fg\r\nmerivol\r\n";
+
+class StopAndGoOn : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StopAndGoOn, NextFramesLandRight) {
+  const StopCase& c = GetParam();
+  ConsoleScreen screen(25, 80);
+  TerminalRenderer renderer(25, 80, c.options);
+  Emulator emulator(25, 80);
+  frame_then_cursor_at(7, 1)(screen);
+  text_at(20, 70, "far", 12, 1)(screen);
+  const std::string first = renderer.present(screen);
+  emulator.feed(first);
+  // A later frame leaves the cursor and the pen elsewhere than a frame drawn from scratch.
+  if (c.later_frame) {
+    text_at(4, 19, "Files to Rotate:", 9)(screen);
+    emulator.feed(renderer.present(screen));
+  }
+
+  const CursorPosition below_the_text{21, 1};
+  emulator.feed(renderer.give_back());
+  EXPECT_TRUE(emulator.cursor_visible());
+  EXPECT_EQ(emulator.cursor(), below_the_text);
+  emulator.feed(kShellWhileStopped);
+  switch (c.taken_again_by) {
+    case TakenAgainBy::kFirstFrame:
+      emulator.feed(first);
+      break;
+    case TakenAgainBy::kRedraw:
+      emulator.feed(renderer.redraw(screen));
+      break;
+    case TakenAgainBy::kForgetting:
+      renderer.forget();
+      break;
+  }
+  if (c.taken_again_by != TakenAgainBy::kForgetting) {
+    EXPECT_TRUE(shows_model(emulator, screen, c.options)) << "drawn again";
+    EXPECT_FALSE(emulator.cursor_visible());
+  }
+
+  // The run goes on: one more frame, then the end. The first change is right where the
+  // last frame left the cursor, in its colours, so that it is sent without a move.
+  if (c.later_frame) {
+    text_at(4, 35, "!", 9)(screen);
+  } else {
+    text_at(20, 73, "!", 12, 1)(screen);
+  }
+  text_at(4, 36, "3", 10)(screen);
+  text_at(5, 36, "Successful", 14)(screen);
+  emulator.feed(renderer.present(screen));
+  EXPECT_TRUE(shows_model(emulator, screen, c.options));
+  text_at(6, 36, "None", 15)(screen);
+  emulator.feed(renderer.finish(screen));
+  EXPECT_TRUE(shows_model(emulator, screen, c.options));
+  EXPECT_EQ(emulator.cursor(), below_the_text);
+  EXPECT_TRUE(emulator.cursor_visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renderer, StopAndGoOn,
+    ::testing::Values(StopCase{"FirstFrameDrawnAgain", false, TakenAgainBy::kFirstFrame},
+                      StopCase{"FirstFrameRedrawn", false, TakenAgainBy::kRedraw},
+                      StopCase{"LaterFrameRedrawn", true, TakenAgainBy::kRedraw},
+                      StopCase{"LaterFrameRedrawnWithoutColour",
+                               true,
+                               TakenAgainBy::kRedraw,
+                               {.color = false, .hand_over = HandOver::kBelowTheText}},
+                      StopCase{"LaterFrameForgotten", true, TakenAgainBy::kForgetting}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+
 // Feeds every present of the status screen into the emulator.
 class EmulatorPresenter final : public Presenter {
  public:

@@ -51,6 +51,12 @@ Console::~Console() = default;
 void Console::startup() {
   State& s = *state_;
   s.terminal = Terminal::open_controlling();
+  if (s.terminal && !s.terminal->in_foreground()) {
+    // A background job: the terminal is the foreground job's, to draw on and to set. The run
+    // goes on as one without a terminal and is never stopped for its output.
+    s.terminal.reset();
+    never_stop_for_background_output();
+  }
   const bool utf8_locale = locale_is_utf8({.lc_all = environment_value("LC_ALL"),
                                            .lc_ctype = environment_value("LC_CTYPE"),
                                            .lang = environment_value("LANG")},
@@ -78,18 +84,18 @@ void Console::startup() {
   // Before the terminal is changed: from the first change on, a Ctrl+C is a break request
   // and the terminal is given back, never left behind by SIGINT's default action.
   s.break_key.watch(s.screen->break_request());
-  if (s.renderer) s.terminal->hold_echo();
+  if (s.renderer) s.terminal->take();
 }
 
 void Console::shutdown() {
   State& s = *state_;
   if (!s.screen) return;
   if (s.renderer) {
-    s.terminal->write(s.renderer->finish(*s.screen));
-    s.terminal->restore_settings();
-  } else {
-    s.write_plain_rows();
+    if (s.terminal->screen_lost()) s.renderer->forget();
+    if (s.terminal->hand_back(s.renderer->finish(*s.screen))) return;
   }
+  // No terminal to draw on, or one let go after a stop.
+  s.write_plain_rows();
 }
 
 void Console::stop_break_watch() { state_->break_key.disconnect(); }
@@ -98,7 +104,14 @@ ConsoleScreen& Console::screen() { return *state_->screen; }
 
 void Console::present() {
   State& s = *state_;
-  if (s.renderer) s.terminal->write(s.renderer->present(*s.screen));
+  if (!s.renderer || s.terminal->let_go()) return;
+  if (s.terminal->screen_lost()) s.renderer->forget();
+  // A frame drawn from scratch draws itself again after a stop; any other needs a redraw.
+  const bool from_scratch = !s.renderer->knows_terminal();
+  std::string frame = s.renderer->present(*s.screen);
+  std::optional<std::string> redraw;
+  if (!from_scratch) redraw = s.renderer->redraw(*s.screen);
+  s.terminal->write_frame(std::move(frame), s.renderer->give_back(), std::move(redraw));
 }
 
 }  // namespace merivol

@@ -1,6 +1,7 @@
 #include "console/terminal-posix.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -12,17 +13,30 @@ namespace {
 constexpr int kDefaultRows = 25;
 constexpr int kDefaultColumns = 80;
 
-// Whether `fd`, inherited from whoever started us, is our controlling terminal and takes the
-// screen as a descriptor of our own would: the terminal of our session (TIOCGSID refuses any
-// other terminal), not the master side of a pseudo-terminal, whose writes would become the
-// terminal's input (TIOCGPTN answers only there), open for writing, and blocking.
-bool is_usable_controlling_terminal(int fd) {
+// The foreground process group of `fd`, when `fd`, inherited from whoever started us, is our
+// controlling terminal and takes the screen as a descriptor of our own would: the terminal of
+// our session (TIOCGPGRP refuses any other terminal), not the master side of a
+// pseudo-terminal, whose writes would become the terminal's input (TIOCGPTN answers only
+// there), open for writing, and blocking.
+std::optional<pid_t> foreground_group_of_usable_terminal(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY || (flags & O_NONBLOCK) != 0) return false;
-  pid_t session = 0;
-  if (::ioctl(fd, TIOCGSID, &session) != 0) return false;
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY || (flags & O_NONBLOCK) != 0) {
+    return std::nullopt;
+  }
+  pid_t foreground_group = 0;
+  if (::ioctl(fd, TIOCGPGRP, &foreground_group) != 0) return std::nullopt;
   unsigned int pty_number = 0;
-  return ::ioctl(fd, TIOCGPTN, &pty_number) != 0;
+  if (::ioctl(fd, TIOCGPTN, &pty_number) == 0) return std::nullopt;
+  return foreground_group;
+}
+
+// Our settings for the run: typed keys and the ^C of the break key are not echoed over the
+// screen. Without NOFLSH the line discipline would drop queued output and typed keys on ^C;
+// the break is acted on, and typeahead discarded, only by the next line of output.
+termios held_echo(termios settings) {
+  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ECHOCTL);
+  settings.c_lflag |= NOFLSH;
+  return settings;
 }
 
 }  // namespace
@@ -36,21 +50,39 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
+bool in_foreground_of(int fd) {
+  pid_t foreground_group = 0;
+  return ::ioctl(fd, TIOCGPGRP, &foreground_group) == 0 && foreground_group == ::getpgrp();
+}
+
+void never_stop_for_background_output() {
+  // Ignored, SIGTTOU is not sent, and the terminal takes the output (and would take
+  // settings, which a background run never changes).
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGTTOU, &ignore, nullptr);
+}
+
 std::unique_ptr<Terminal> Terminal::open_controlling() {
   // Nearly always a standard stream is the terminal already; opening and closing /dev/tty
   // are the costliest calls of a run after the renames.
   for (const int fd : {STDOUT_FILENO, STDERR_FILENO, STDIN_FILENO}) {
-    if (is_usable_controlling_terminal(fd)) {
-      return std::unique_ptr<Terminal>(new Terminal(fd, /*owned=*/false));
+    if (const auto foreground_group = foreground_group_of_usable_terminal(fd)) {
+      return std::unique_ptr<Terminal>(new Terminal(fd, /*owned=*/false, *foreground_group));
     }
   }
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  return std::unique_ptr<Terminal>(new Terminal(fd, /*owned=*/true));
+  pid_t foreground_group = 0;
+  if (::ioctl(fd, TIOCGPGRP, &foreground_group) != 0) foreground_group = 0;
+  return std::unique_ptr<Terminal>(new Terminal(fd, /*owned=*/true, foreground_group));
 }
 
 Terminal::~Terminal() {
-  restore_settings();
+  // First, so that no stop takes the terminal again after the settings are given back.
+  stop_.stop_watching();
+  if (!stop_.let_go()) restore_settings();
   if (owned_) ::close(fd_);
 }
 
@@ -61,27 +93,45 @@ Terminal::Size Terminal::size() const {
           window.ws_col != 0 ? window.ws_col : kDefaultColumns};
 }
 
+bool Terminal::in_foreground() const { return foreground_group_ == ::getpgrp(); }
+
 // The settings are read and set with the terminal driver's own requests: the C library's
 // tcsetattr reads them back before and after every set, two calls more each time. The
 // driver fills the leading part of the larger termios of the C library and takes back the
 // same part, so what it is given back is what it reported.
-void Terminal::hold_echo() {
-  if (settings_changed_ || ::ioctl(fd_, TCGETS, &saved_) != 0) return;
-  termios quiet = saved_;
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ECHOCTL);
-  // Without NOFLSH the line discipline would drop queued output and typed keys on ^C;
-  // the break is acted on, and typeahead discarded, only by the next line of output.
-  quiet.c_lflag |= NOFLSH;
+void Terminal::take() {
+  termios users{};
+  if (settings_changed_ || ::ioctl(fd_, TCGETS, &users) != 0) return;
+  const termios ours = held_echo(users);
+  // Before the first change, so that no stop can leave the change behind.
+  stop_.watch(users, ours);
   // TCSETS takes effect at once: TCSETSF would throw away what the user has typed ahead.
-  if (::ioctl(fd_, TCSETS, &quiet) == 0) settings_changed_ = true;
+  if (::ioctl(fd_, TCSETS, &ours) == 0) {
+    users_ = users;
+    settings_changed_ = true;
+  }
+}
+
+void Terminal::write_frame(std::string frame, std::string give_back,
+                           std::optional<std::string> redraw) {
+  stop_.write_frame(std::move(frame), std::move(give_back), std::move(redraw));
+}
+
+bool Terminal::hand_back(std::string_view frame) {
+  if (!stop_.write_last_frame(frame)) return false;
+  restore_settings();
+  return true;
 }
 
 void Terminal::restore_settings() {
   if (!settings_changed_) return;
-  ::ioctl(fd_, TCSETS, &saved_);
+  ::ioctl(fd_, TCSETS, &users_);
   settings_changed_ = false;
 }
 
-void Terminal::discard_typeahead() { ::tcflush(fd_, TCIFLUSH); }
+void Terminal::discard_typeahead() {
+  // In the background the typed keys are the foreground job's.
+  if (in_foreground_of(fd_)) ::tcflush(fd_, TCIFLUSH);
+}
 
 }  // namespace merivol

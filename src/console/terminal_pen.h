@@ -19,6 +19,8 @@ class TerminalPen {
   void forget() { known_ = false; }
 
   bool known() const { return known_; }
+  // What the terminal draws in; only when known().
+  TextAttribute attribute() const { return current_; }
   bool draws_in(TextAttribute attribute) const { return known_ && current_ == attribute; }
 
  private:

@@ -89,6 +89,7 @@ std::string TerminalRenderer::present(const ConsoleScreen& screen) {
   out.reserve(kFrameBytes);
   hide_cursor(out);
   draw_changes(screen, out);
+  model_cursor_ = screen.cursor();
   return out;
 }
 
@@ -113,6 +114,32 @@ std::string TerminalRenderer::finish(const ConsoleScreen& screen) {
     cursor_visible_ = true;
   }
   return out;
+}
+
+std::string TerminalRenderer::give_back() const {
+  std::string out;
+  if (!cells_known_) return out;  // nothing drawn: the terminal is as it was
+  out += escapes::kShowCursor;
+  out += escapes::kResetAttributes;
+  const HandOverPoint point = hand_over_point();
+  escapes::cursor_position(point.cursor.row, point.cursor.column).append_to(out);
+  if (point.scroll) out += escapes::kLineFeed;
+  return out;
+}
+
+std::string TerminalRenderer::redraw(const ConsoleScreen& screen) const {
+  TerminalRenderer fresh(rows_, columns_, options_);
+  std::string out = fresh.present(screen);
+  if (cursor_) fresh.move_to(*cursor_, std::nullopt, out);
+  if (pen_.known()) fresh.pen_.change_to(pen_.attribute(), out);
+  return out;
+}
+
+void TerminalRenderer::forget() {
+  cells_known_ = false;
+  pen_.forget();
+  cursor_.reset();
+  cursor_visible_ = true;
 }
 
 // As the screen scrolls: the rows move up one, and the bottom row comes in blank in

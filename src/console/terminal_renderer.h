@@ -41,6 +41,19 @@ class TerminalRenderer {
   // options' hand-over says and shown. A second call sends only what changed since.
   std::string finish(const ConsoleScreen& screen);
 
+  // What hands the terminal back for a while without drawing anything, as finish leaves it
+  // after the last frame: for a stop in the middle of the run. Changes nothing here; the
+  // terminal is taken again with redraw().
+  std::string give_back() const;
+  // What draws the last frame again from scratch on a terminal that may show anything, and
+  // leaves the terminal as this renderer believes it is (cursor hidden and where it was, the
+  // same pen). `screen` is the model that frame showed.
+  std::string redraw(const ConsoleScreen& screen) const;
+  // Whether the terminal has been drawn on since the start or the last forget(); until then
+  // the next frame draws every cell.
+  bool knows_terminal() const { return cells_known_; }
+  // After the terminal may have been changed behind our back: the next frame draws it all.
+  void forget();
 
  private:
   // What the terminal is to show for a model cell: the cell itself, and with colour off
@@ -92,7 +105,7 @@ class TerminalRenderer {
   // A terminal's cursor visibility cannot be read without consuming typed keys: taken
   // as visible.
   bool cursor_visible_ = true;
-  // The model's cursor as of the last finish, for a hand-over to it.
+  // The model's cursor as of the last frame, for a hand-over to it.
   CursorPosition model_cursor_;
 };
 
