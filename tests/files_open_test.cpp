@@ -172,7 +172,7 @@ void PrintTo(const CreatedModeCase& c, std::ostream* out) { *out << c.name; }
 class ProbedFile : public OpenTest, public ::testing::WithParamInterface<CreatedModeCase> {};
 
 // Whatever the umask takes away, the owner keeps write permission; the rest follows the umask.
-TEST_P(ProbedFile, OwnerMayWriteTheRestAsTheUmaskSays) {
+TEST_P(ProbedFile, OwnerMayWriteRestAsUmaskSays) {
   const CreatedModeCase& c = GetParam();
   {
     const UmaskInForce mask(c.umask);

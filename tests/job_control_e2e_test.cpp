@@ -142,7 +142,7 @@ void PrintTo(const BackgroundCase& c, std::ostream* out) { *out << c.name; }
 
 class BackgroundRun : public ::testing::TestWithParam<BackgroundCase> {};
 
-TEST_P(BackgroundRun, NeverStopsAndWritesTheScreenAsText) {
+TEST_P(BackgroundRun, NeverStopsAndWritesPlainText) {
   const RotationSet files(3);
   InteractiveShell shell({.working_directory = files.dir().path()});
   ASSERT_TRUE(shell.run(GetParam().tostop ? "stty tostop" : "stty -tostop"));

@@ -424,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(
         HandOverCase{"NothingButBlanks", cleared_in(3, 0), true, {1, 1}, 0},
         // Blanks of any colour hold nothing; a glyph of the blank byte neither.
         HandOverCase{
-            "ColouredBlanksBelowTheText",
+            "ColouredBlanksBelow",
             all_of({frame_then_cursor_at(8, 1), text_at(12, 1, std::string("  \0\xFF", 4), 7, 4)}),
             true,
             {8, 1},
@@ -521,7 +521,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StopCase{"FirstFrameDrawnAgain", false, TakenAgainBy::kFirstFrame},
                       StopCase{"FirstFrameRedrawn", false, TakenAgainBy::kRedraw},
                       StopCase{"LaterFrameRedrawn", true, TakenAgainBy::kRedraw},
-                      StopCase{"LaterFrameRedrawnWithoutColour",
+                      StopCase{"LaterFrameRedrawnNoColour",
                                true,
                                TakenAgainBy::kRedraw,
                                {.color = false, .hand_over = HandOver::kBelowTheText}},
@@ -629,7 +629,7 @@ TEST(RendererShutdown, DrawingAfterTheResetSetsTheColoursAfresh) {
 
 // A run that fails before its first frame (a terminal too narrow) draws everything at the
 // end: the cursor is hidden before the first cell, and shown once all is drawn.
-TEST(RendererShutdown, FinishWithoutPresentDrawsUnderAHiddenCursorAndShowsItAfter) {
+TEST(RendererShutdown, FinishWithoutPresentDrawsUnderAHiddenCursor) {
   ConsoleScreen screen(25, 80);
   TerminalRenderer renderer(25, 80, {});
   Emulator emulator(25, 80);

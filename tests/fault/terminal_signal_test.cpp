@@ -139,7 +139,7 @@ TEST_F(TerminalSignalSweep, TerminationAtAnyCallLeavesAVisibleCursorAndWholeName
 // The break key on entry to every system call of a run on a terminal. From the first change
 // to the terminal on, a SIGINT is a break request: a normal end with the terminal given back.
 // Before that, SIGINT's own action ends the process with the terminal never touched.
-TEST_F(TerminalSignalSweep, BreakKeyAtAnyCallLeavesTheTerminalAsItWasAndWholeNames) {
+TEST_F(TerminalSignalSweep, BreakKeyAtAnyCallLeavesTheTerminalAndNamesWhole) {
   const std::vector<Moment> moments = every_moment(census_of_calls(run_on_terminal));
   ASSERT_FALSE(moments.empty());
   std::vector<std::unique_ptr<RotationSet>> sets;
