@@ -136,7 +136,10 @@ TEST_P(WindowsOutcome, DrawsTheLinuxBuildsScreenAndLeavesTheFiles) {
   write_files(linux_dir, c.before);
   const TerminalRun linux_run = run_in_terminal(merivol_command(linux_dir, c.arguments));
   EXPECT_TRUE(same_cells(screen, with_default_colours_as_pc(linux_run.screen)));
-  EXPECT_EQ(to_string(run.screen.cursor), to_string(linux_run.screen.cursor));
+  // The Linux build hands the terminal back at the start of the row below, where bash puts its
+  // prompt; the Windows build leaves the cursor where the screen leaves it, since cmd writes
+  // its own line ending before its prompt.
+  EXPECT_EQ(to_string(linux_run.screen.cursor), to_string({run.screen.cursor.row + 1, 1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, WindowsOutcome, ::testing::ValuesIn(outcome_cases()),
