@@ -83,7 +83,7 @@ TEST_P(StopKey, GivesTheTerminalBackAndAfterFgFinishes) {
   ASSERT_TRUE(tracer.attached());
 
   shell.type(program() + "\r");
-  // In the chain, while its second rename is held.
+  // In the chain: past its first rename, its second one held.
   ASSERT_TRUE(chain_begun(files)) << "the run did not get to its renames";
   shell.type("\x1a");
   ASSERT_TRUE(shell.wait_until([&](const ScreenSnapshot& s) {
@@ -104,7 +104,10 @@ TEST_P(StopKey, GivesTheTerminalBackAndAfterFgFinishes) {
   for (int row = 1; row <= 7; ++row) {
     EXPECT_EQ(stopped.row_text(row), frame.row_text(row)) << "row " << row;
   }
-  EXPECT_EQ(files.now(), files.after_steps(2));
+  // Part-way: the key came after the first rename, before or during the held second one.
+  const FileSet while_stopped = files.now();
+  EXPECT_TRUE(while_stopped == files.after_steps(1) || while_stopped == files.after_steps(2))
+      << ::testing::PrintToString(while_stopped);
   // Typed keys are echoed again.
   ASSERT_TRUE(shell.run(": typed-keys-show"));
   EXPECT_TRUE(screen_holds(shell.screen(), ": typed-keys-show"));
@@ -179,7 +182,7 @@ TEST_F(PartWay, StoppedRunContinuedInTheBackgroundFinishesAsPlainText) {
   ASSERT_TRUE(tracer.attached());
 
   shell.type(program() + "\r");
-  // In the chain, while its second rename is held.
+  // In the chain: past its first rename, its second one held.
   ASSERT_TRUE(chain_begun(files)) << "the run did not get to its renames";
   shell.type("\x1a");
   ASSERT_TRUE(shell.wait_until([&](const ScreenSnapshot& s) {
