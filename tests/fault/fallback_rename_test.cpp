@@ -141,7 +141,7 @@ TEST_P(FallbackStepFault, UnlinkErrorTakesTheNewNameBack) {
 // link() reports success, but the new name does not hold the file of the existing name: what
 // a concurrent run leaves when it moves that file on while link() is under way. The existing
 // name, which by then may hold another file, must not be removed.
-TEST_P(FallbackStepFault, LinkOfAnotherFileKeepsTheExistingName) {
+TEST_P(FallbackStepFault, LinkOfAnotherFileKeepsTheOldName) {
   const ChainStep at = GetParam();
   const RotationSet files(at.n);
 
