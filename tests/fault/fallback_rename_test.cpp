@@ -174,12 +174,7 @@ TEST_P(FallbackStepFault, KillAfterTheLinkLeavesBothNames) {
       under_strace(files.dir(), without_no_replace(inject("unlink", "signal=SIGKILL", at.step))));
 
   EXPECT_TRUE(killed_by(run, SIGKILL)) << describe(run.exit);
-  FileSet expected = files.after_steps(at.step - 1);
-  const FileSet after_step = files.after_steps(at.step);
-  for (const auto& [name, contents] : after_step) {
-    if (!expected.contains(name)) expected[name] = contents;  // the new name of the step
-  }
-  EXPECT_EQ(files.now(), expected);
+  EXPECT_EQ(files.now(), files.between_link_and_unlink(at.step));
 }
 
 INSTANTIATE_TEST_SUITE_P(ChainSteps, FallbackStepFault,

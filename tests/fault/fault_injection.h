@@ -82,6 +82,20 @@ class RotationSet {
     }
     return files;
   }
+  // Step `step` cut short between link and unlink, the way of a file system without the
+  // no-replace rename: the moving file has its old and its new name.
+  FileSet between_link_and_unlink(int step) const {
+    FileSet files = after_steps(step - 1);
+    for (const auto& [name, contents] : after_steps(step)) files.try_emplace(name, contents);
+    return files;
+  }
+  // Whether the files are as some step of the chain (none to all) left them.
+  bool as_some_step_left_them(const FileSet& files) const {
+    for (int steps = 0; steps <= size() + 1; ++steps) {
+      if (files == after_steps(steps)) return true;
+    }
+    return false;
+  }
   FileSet untouched() const { return after_steps(0); }
   FileSet rotated() const { return after_steps(size() + 1); }
   FileSet now() const { return files_under(dir_.path()); }

@@ -44,11 +44,7 @@ bool untouched_or_rotated(const RotationSet& files) {
 }
 
 bool as_some_step_left_them(const RotationSet& files) {
-  const FileSet now = files.now();
-  for (int steps = 0; steps <= files.size() + 1; ++steps) {
-    if (now == files.after_steps(steps)) return true;
-  }
-  return false;
+  return files.as_some_step_left_them(files.now());
 }
 
 // Before the break key is watched and after it is given back, SIGINT has its default action.
