@@ -1,4 +1,4 @@
-#include "console/break_key-posix.h"
+#include "console/break_key.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

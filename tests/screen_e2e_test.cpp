@@ -11,6 +11,7 @@
 #include "support/expected_screen.h"
 #include "support/file_set.h"
 #include "support/merivol_command.h"
+#include "support/outcome_runs.h"
 #include "support/pty_terminal.h"
 #include "support/run_program.h"
 #include "support/status_picture.h"
@@ -21,63 +22,8 @@ namespace {
 
 using Files = FileSet;
 
-// F01.DAT to F<n>.DAT holding "1" to "<n>".
-std::vector<std::string> numbered_names(int count) {
-  std::vector<std::string> names;
-  for (int i = 1; i <= count; ++i)
-    names.push_back((i < 10 ? "F0" : "F") + std::to_string(i) + ".DAT");
-  return names;
-}
-
-Files numbered_files(int count, int shift) {
-  const auto names = numbered_names(count);
-  Files files;
-  for (int i = 0; i < count; ++i) files[names[i]] = std::to_string((i + shift) % count + 1);
-  return files;
-}
-
 // ---------------------------------------------------------------------------------------
 // A run that reaches its outcome.
-
-struct OutcomeCase {
-  std::string name;
-  std::vector<std::string> arguments;
-  Files before;
-  std::vector<Paint> outcome;
-  Files after;  // every file of the directory after the run
-};
-
-void PrintTo(const OutcomeCase& c, std::ostream* out) { *out << c.name; }
-
-const std::string kThreeFileConfig = config_file({"A.DAT", "B.DAT", "C.DAT"});
-const Files kThreeFiles = {{"A.DAT", "a"}, {"B.DAT", "b"}, {"C.DAT", "c"}};
-const Files kThreeFilesRotated = {{"A.DAT", "b"}, {"B.DAT", "c"}, {"C.DAT", "a"}};
-
-std::vector<OutcomeCase> outcome_cases() {
-  // Line 12 names an existing file that must not take part.
-  std::vector<std::string> twelve_lines = numbered_names(10);
-  twelve_lines.push_back("F11.DAT");
-  const std::string ten_config = config_file(twelve_lines);
-  return {
-      {"RotatedThree",
-       {},
-       with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}}),
-       rotated(3),
-       with(kThreeFilesRotated, {{"MERIVOL.CFG", kThreeFileConfig}})},
-      {"RotatedTenFromANamedList",
-       {"ten.cfg"},
-       with(numbered_files(10, 0), {{"ten.cfg", ten_config}, {"F11.DAT", "11"}}),
-       rotated(10),
-       with(numbered_files(10, 1), {{"ten.cfg", ten_config}, {"F11.DAT", "11"}})},
-      {"TooFewFiles",
-       {},
-       {{"MERIVOL.CFG", config_file({"ONLY.DAT"})}, {"ONLY.DAT", "only"}},
-       too_few_files(),
-       {{"MERIVOL.CFG", config_file({"ONLY.DAT"})}, {"ONLY.DAT", "only"}}},
-      // The default file is created by the probe and deleted again.
-      {"NoConfigFile", {}, {}, no_config_file(), {}},
-  };
-}
 
 class ScreenOutcome : public ::testing::TestWithParam<OutcomeCase> {};
 

@@ -1,4 +1,6 @@
-#include "console/break_key-posix.h"
+#include "console/break_key.h"
+
+#include <signal.h>
 
 namespace merivol {
 namespace {
@@ -7,6 +9,8 @@ namespace {
 std::atomic<std::atomic<bool>*> watched_request{nullptr};
 // An interrupt that came after the handler was set and before the request was connected.
 std::atomic<bool> early_interrupt{false};
+// SIGINT's handling before the watch, to give back; one watch at a time in the process.
+struct sigaction previous_handling {};
 static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free);
 
@@ -29,12 +33,12 @@ void BreakKey::watch(std::atomic<bool>& request) {
   // The file services' system calls carry on after the key.
   action.sa_flags = SA_RESTART;
   // One call sets the handler and reports the handling it replaces.
-  if (::sigaction(SIGINT, &action, &previous_) != 0) return;
+  if (::sigaction(SIGINT, &action, &previous_handling) != 0) return;
   // Ignored by whoever started us (a background job of a shell without job control): the
   // interrupt key is meant for someone else, and that choice stands; an interrupt in
   // between was meant to be ignored too.
-  if (previous_.sa_handler == SIG_IGN) {
-    ::sigaction(SIGINT, &previous_, nullptr);
+  if (previous_handling.sa_handler == SIG_IGN) {
+    ::sigaction(SIGINT, &previous_handling, nullptr);
     return;
   }
   watched_request.store(&request);
@@ -46,7 +50,7 @@ void BreakKey::disconnect() { watched_request.store(nullptr); }
 
 void BreakKey::stop() {
   if (!watching_) return;
-  ::sigaction(SIGINT, &previous_, nullptr);
+  ::sigaction(SIGINT, &previous_handling, nullptr);
   watched_request.store(nullptr);
   watching_ = false;
 }

@@ -1,4 +1,4 @@
-#include "console/break_key-win32.h"
+#include "console/break_key.h"
 
 #include <windows.h>
 
@@ -27,6 +27,9 @@ void BreakKey::watch(std::atomic<bool>& request) {
   watching_ = SetConsoleCtrlHandler(on_console_event, TRUE) != 0;
   if (!watching_) watched_request.store(nullptr);
 }
+
+// The console's handler list costs nothing to give back.
+void BreakKey::disconnect() { stop(); }
 
 void BreakKey::stop() {
   if (!watching_) return;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "console/break_key-posix.h"
+#include "console/break_key.h"
 #include "console/display_options.h"
 #include "console/locale_charset.h"
 #include "console/locale_codeset-posix.h"

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "console/break_key-win32.h"
+#include "console/break_key.h"
 #include "console/console_window-win32.h"
 #include "console/plain_text.h"
 #include "console/text_stream-win32.h"

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "console/break_key-posix.h"
+#include "console/break_key.h"
 #include "process/termination.h"
 
 namespace merivol::recover {

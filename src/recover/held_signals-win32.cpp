@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "console/break_key-win32.h"
+#include "console/break_key.h"
 #include "process/termination.h"
 
 namespace merivol::recover {

@@ -16,6 +16,7 @@
 #include "support/expected_screen.h"
 #include "support/file_set.h"
 #include "support/merivol_command.h"
+#include "support/outcome_runs.h"
 #include "support/pty_terminal.h"
 #include "support/run_program.h"
 #include "support/status_picture.h"
@@ -59,61 +60,8 @@ TerminalRun run_on_wine_console(const ChildCommand& command, TerminalSize size =
   return ::testing::AssertionFailure() << count << " cells differ:" << differences.str();
 }
 
-const std::string kThreeFileConfig = config_file({"A.DAT", "B.DAT", "C.DAT"});
-const Files kThreeFiles = {{"A.DAT", "a"}, {"B.DAT", "b"}, {"C.DAT", "c"}};
-const Files kThreeFilesRotated = {{"A.DAT", "b"}, {"B.DAT", "c"}, {"C.DAT", "a"}};
-
-// F01.DAT to F<n>.DAT holding "1" to "<n>", shifted by `shift` names.
-Files numbered_files(int count, int shift) {
-  Files files;
-  for (int i = 0; i < count; ++i) {
-    files[(i < 9 ? "F0" : "F") + std::to_string(i + 1) + ".DAT"] =
-        std::to_string((i + shift) % count + 1);
-  }
-  return files;
-}
-
-std::vector<std::string> numbered_names(int count) {
-  std::vector<std::string> names;
-  for (const auto& [name, contents] : numbered_files(count, 0)) names.push_back(name);
-  return names;
-}
-
 // ---------------------------------------------------------------------------------------
 // A run that reaches its outcome.
-
-struct OutcomeCase {
-  std::string name;
-  std::vector<std::string> arguments;
-  Files before;
-  std::vector<Paint> outcome;
-  Files after;
-};
-
-void PrintTo(const OutcomeCase& c, std::ostream* out) { *out << c.name; }
-
-std::vector<OutcomeCase> outcome_cases() {
-  const std::string ten_config = config_file(numbered_names(10));
-  return {
-      {"RotatedThree",
-       {},
-       with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}}),
-       rotated(3),
-       with(kThreeFilesRotated, {{"MERIVOL.CFG", kThreeFileConfig}})},
-      {"RotatedTenNamedInTheTail",
-       {"ten.cfg"},
-       with(numbered_files(10, 0), {{"ten.cfg", ten_config}}),
-       rotated(10),
-       with(numbered_files(10, 1), {{"ten.cfg", ten_config}})},
-      {"TooFewFiles",
-       {},
-       {{"MERIVOL.CFG", config_file({"ONLY.DAT"})}, {"ONLY.DAT", "only"}},
-       too_few_files(),
-       {{"MERIVOL.CFG", config_file({"ONLY.DAT"})}, {"ONLY.DAT", "only"}}},
-      // The default file is created by the probe and deleted again.
-      {"NoConfigFile", {}, {}, no_config_file(), {}},
-  };
-}
 
 class WindowsOutcome : public ::testing::TestWithParam<OutcomeCase> {};
 
