@@ -51,6 +51,19 @@ bool chain_begun(const RotationSet& files) {
   return false;
 }
 
+// Starts the program at the shell and, once it is in the chain (past its first rename, its
+// second one held by the tracer), stops it with Ctrl+Z and waits for the shell's prompt.
+::testing::AssertionResult stopped_in_the_chain(InteractiveShell& shell, const RotationSet& files) {
+  shell.type(program() + "\r");
+  if (!chain_begun(files))
+    return ::testing::AssertionFailure() << "the run did not get to its renames";
+  shell.type("\x1a");
+  if (!shell.wait_until([&](const ScreenSnapshot& s) { return stopped_at_prompt(shell, s); })) {
+    return ::testing::AssertionFailure() << "not stopped";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // The exit status of the last job, as the shell reports it.
 std::string last_status(InteractiveShell& shell) {
   if (!shell.run("echo \"status=$?=\"")) return "no answer";
@@ -82,13 +95,7 @@ TEST_P(StopKey, GivesTheTerminalBackAndAfterFgFinishes) {
   const ShellTracer tracer(shell.pid(), kSecondRenameHeld);
   ASSERT_TRUE(tracer.attached());
 
-  shell.type(program() + "\r");
-  // In the chain: past its first rename, its second one held.
-  ASSERT_TRUE(chain_begun(files)) << "the run did not get to its renames";
-  shell.type("\x1a");
-  ASSERT_TRUE(shell.wait_until([&](const ScreenSnapshot& s) {
-    return stopped_at_prompt(shell, s);
-  })) << "not stopped";
+  ASSERT_TRUE(stopped_in_the_chain(shell, files));
 
   // At the shell's prompt: the cursor shown, the prompt in the terminal's own colours,
   // the frame left as it was drawn, the chain stopped between two renames.
@@ -181,13 +188,7 @@ TEST_F(PartWay, StoppedRunContinuedInTheBackgroundFinishesAsPlainText) {
   const ShellTracer tracer(shell.pid(), kSecondRenameHeld);
   ASSERT_TRUE(tracer.attached());
 
-  shell.type(program() + "\r");
-  // In the chain: past its first rename, its second one held.
-  ASSERT_TRUE(chain_begun(files)) << "the run did not get to its renames";
-  shell.type("\x1a");
-  ASSERT_TRUE(shell.wait_until([&](const ScreenSnapshot& s) {
-    return stopped_at_prompt(shell, s);
-  })) << "not stopped";
+  ASSERT_TRUE(stopped_in_the_chain(shell, files));
   const std::size_t continued = shell.received().size();
   // $! is the job that bg continued.
   ASSERT_TRUE(shell.run("bg; wait $!"));

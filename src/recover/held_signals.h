@@ -4,12 +4,17 @@
 // short. While they are held each one is only recorded; once the sequence is done, the
 // process ends by the one that came, as it would have at once, so that a script or a shell
 // sees it. Before they are held a signal ends the process at once: nothing has been renamed
-// then. One implementation per host (held_signals-posix.cpp, held_signals-win32.cpp).
+// then.
 namespace merivol::recover {
 
 void hold_break_and_termination();
 
 // Returns when none came.
 void end_by_held_break_or_termination();
+
+// Ends the process as the break key does when nothing holds it (unless the key was ignored
+// when the process started); one implementation per host
+// (held_signals-posix.cpp, held_signals-win32.cpp).
+void end_as_the_break_key_does();
 
 }  // namespace merivol::recover

@@ -106,20 +106,35 @@ INSTANTIATE_TEST_SUITE_P(ChainOfThree, BreakKeyOnTerminal, ::testing::Values(1, 
 
 using TerminalSignalSweep = StraceTest;
 
+// A run of three files on a terminal for every system call of such a run, each with `signal`
+// injected on entry to that call, and how each run ended and left its files.
+struct Sweep {
+  std::vector<Moment> moments;
+  std::vector<std::unique_ptr<RotationSet>> sets;
+  std::vector<TerminalRun> runs;
+};
+
+Sweep sweep_on_terminal(const std::string& signal) {
+  Sweep sweep;
+  sweep.moments = every_moment(census_of_calls(run_on_terminal));
+  std::vector<ChildCommand> commands;
+  for (const Moment& moment : sweep.moments) {
+    sweep.sets.push_back(std::make_unique<RotationSet>(3));
+    commands.push_back(under_strace(sweep.sets.back()->dir(),
+                                    inject(moment.syscall, "signal=" + signal, moment.when)));
+  }
+  sweep.runs = run_together(commands, busy_machine(), run_on_terminal);
+  return sweep;
+}
+
 // On entry to every system call of a run on a terminal: never a hidden cursor left behind,
 // never half-rotated names, and always the end by the signal.
 TEST_F(TerminalSignalSweep, TerminationAtAnyCallLeavesAVisibleCursorAndWholeNames) {
-  const std::vector<Moment> moments = every_moment(census_of_calls(run_on_terminal));
-  ASSERT_FALSE(moments.empty());
-  std::vector<std::unique_ptr<RotationSet>> sets;
-  std::vector<ChildCommand> commands;
-  for (const Moment& moment : moments) {
-    sets.push_back(std::make_unique<RotationSet>(3));
-    commands.push_back(
-        under_strace(sets.back()->dir(), inject(moment.syscall, "signal=SIGTERM", moment.when)));
-  }
-
-  const std::vector<TerminalRun> runs = run_together(commands, busy_machine(), run_on_terminal);
+  const Sweep sweep = sweep_on_terminal("SIGTERM");
+  ASSERT_FALSE(sweep.moments.empty());
+  const std::vector<Moment>& moments = sweep.moments;
+  const std::vector<std::unique_ptr<RotationSet>>& sets = sweep.sets;
+  const std::vector<TerminalRun>& runs = sweep.runs;
 
   int rotated = 0;
   for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -140,17 +155,11 @@ TEST_F(TerminalSignalSweep, TerminationAtAnyCallLeavesAVisibleCursorAndWholeName
 // to the terminal on, a SIGINT is a break request: a normal end with the terminal given back.
 // Before that, SIGINT's own action ends the process with the terminal never touched.
 TEST_F(TerminalSignalSweep, BreakKeyAtAnyCallLeavesTheTerminalAndNamesWhole) {
-  const std::vector<Moment> moments = every_moment(census_of_calls(run_on_terminal));
-  ASSERT_FALSE(moments.empty());
-  std::vector<std::unique_ptr<RotationSet>> sets;
-  std::vector<ChildCommand> commands;
-  for (const Moment& moment : moments) {
-    sets.push_back(std::make_unique<RotationSet>(3));
-    commands.push_back(
-        under_strace(sets.back()->dir(), inject(moment.syscall, "signal=SIGINT", moment.when)));
-  }
-
-  const std::vector<TerminalRun> runs = run_together(commands, busy_machine(), run_on_terminal);
+  const Sweep sweep = sweep_on_terminal("SIGINT");
+  ASSERT_FALSE(sweep.moments.empty());
+  const std::vector<Moment>& moments = sweep.moments;
+  const std::vector<std::unique_ptr<RotationSet>>& sets = sweep.sets;
+  const std::vector<TerminalRun>& runs = sweep.runs;
 
   int rotated = 0;
   int ended_by_the_signal = 0;
