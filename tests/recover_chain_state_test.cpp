@@ -18,8 +18,11 @@ std::string described(const ChainState& state) {
       return "nothing to recover";
     case ChainState::Kind::kAfterStep:
       return "after step " + std::to_string(state.step);
-    case ChainState::Kind::kInsideStep:
-      return "inside step " + std::to_string(state.step) + ", from " + pair;
+    case ChainState::Kind::kInsideStep: {
+      const char* cuts[] = {"", "", " (same bytes)", " (claim)"};
+      return "inside step " + std::to_string(state.step) + ", from " + pair +
+             cuts[static_cast<int>(state.cut)];
+    }
     case ChainState::Kind::kUnexplained:
       break;
   }
@@ -32,6 +35,8 @@ std::string described(const ChainState& state) {
       return "refused: " + pair + " share a file";
     case ChainState::Puzzle::kSeveralSharedFiles:
       return "refused: several names share files";
+    case ChainState::Puzzle::kSeveralCutSteps:
+      return "refused: several steps could be cut off, the first from " + pair;
     case ChainState::Puzzle::kNone:
       break;
   }
@@ -77,13 +82,29 @@ const StateCase kStates[] = {
     {"SeveralSharedFiles", "a a b b", "refused: several names share files"},
     {"TemporaryNameListed", "a b=0 - c", "refused: E1 is FILONE.TMP"},
     {"TemporaryNameListedAndFree", "- b=0 c", "nothing to recover"},
+    // The claim way, cut off between its exclusive create and the rename over the claim.
+    {"ClaimOfStep1", "0 a b c", "inside step 1, from E1 and FILONE.TMP (claim)"},
+    {"ClaimOfStep2", "a 0 b c", "inside step 2, from E2 and E1 (claim)"},
+    {"ClaimOfLastStep", "a b c 0", "inside step 4, from FILONE.TMP and E3 (claim)"},
+    // An empty listed file beside a FILONE.TMP that is no part of the chain reads as a claim:
+    // the names cannot tell the two apart, and nothing but an empty file is at stake.
+    {"ForeignTemporaryBesideAnEmptyFile", "x a 0 c", "inside step 3, from E3 and E2 (claim)"},
+    {"TwoEmptyFilesTwoPossibleClaims", "x 0 0 c",
+     "refused: several steps could be cut off, the first from E2 and E1"},
+    // A link where inode numbers tell nothing (sshfs): the same bytes under two names.
+    {"SameBytesInsideStep1", "a' a b c", "inside step 1, from E1 and FILONE.TMP (same bytes)"},
+    {"SameBytesInsideStep2", "a b' b c", "inside step 2, from E2 and E1 (same bytes)"},
+    {"SameBytesOfNoStep", "a b c b'", "refused: a FILONE.TMP not left by the chain"},
+    // A name listed twice is one name, however many positions it has: a b a cut off inside
+    // step 3 looks as inside step 2 does, and both end the same.
+    {"NameListedTwiceInsideStep", "a b b b=1", "inside step 2, from E2 and E1"},
+    {"NameSpeltTwoWaysInsideStep", "a a b a=1", "inside step 1, from E1 and FILONE.TMP"},
 };
 
 class ChainState : public ::testing::TestWithParam<StateCase> {};
 
 TEST_P(ChainState, ReadFromTheNames) {
-  EXPECT_EQ(described(read_chain_state(testing::chain_names(GetParam().picture))),
-            GetParam().state);
+  EXPECT_EQ(described(testing::state_of(GetParam().picture)), GetParam().state);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, ChainState, ::testing::ValuesIn(kStates),

@@ -18,8 +18,20 @@ std::string plan_text(const Plan& plan, const ChainNames& names) {
     if (!text.empty()) text += ", ";
     const std::string& from = names[action.from].name;
     const std::string& to = names[action.to].name;
-    text += action.kind == Action::Kind::kRename ? from + " > " + to
-                                                 : "rm " + from + " (kept: " + to + ")";
+    switch (action.kind) {
+      case Action::Kind::kRename:
+        text += from + " > " + to;
+        break;
+      case Action::Kind::kRemoveSecondName:
+        text += "rm " + from + " (kept: " + to + ")";
+        break;
+      case Action::Kind::kRemoveCopy:
+        text += "rm copy " + from + " (kept: " + to + ")";
+        break;
+      case Action::Kind::kRemoveClaim:
+        text += "rm claim " + from + " (for: " + to + ")";
+        break;
+    }
   }
   return text;
 }
@@ -49,6 +61,18 @@ const PlanCase kPlans[] = {
      "rm E1 (kept: E2), FILONE.TMP > E1"},
     {"InsideLastStep", "a b c a", "rm FILONE.TMP (kept: E3)",
      "rm E3 (kept: FILONE.TMP), E2 > E3, E1 > E2, FILONE.TMP > E1"},
+    // After a claim the step is made again; the undo only takes the claim back.
+    {"ClaimOfStep1", "0 a b c",
+     "rm claim FILONE.TMP (for: E1), E1 > FILONE.TMP, E2 > E1, "
+     "E3 > E2, FILONE.TMP > E3",
+     "rm claim FILONE.TMP (for: E1)"},
+    {"ClaimOfStep2", "a 0 b c", "rm claim E1 (for: E2), E2 > E1, E3 > E2, FILONE.TMP > E3",
+     "rm claim E1 (for: E2), FILONE.TMP > E1"},
+    {"ClaimOfLastStep", "a b c 0", "rm claim E3 (for: FILONE.TMP), FILONE.TMP > E3",
+     "rm claim E3 (for: FILONE.TMP), E2 > E3, E1 > E2, FILONE.TMP > E1"},
+    // The same bytes under two names go as a second name does.
+    {"SameBytesInsideStep2", "a b' b c", "rm copy E2 (kept: E1), E3 > E2, FILONE.TMP > E3",
+     "rm copy E1 (kept: E2), FILONE.TMP > E1"},
     {"Refused", "x a b c", "", ""},
 };
 
@@ -56,7 +80,7 @@ class RecoveryPlans : public ::testing::TestWithParam<PlanCase> {};
 
 TEST_P(RecoveryPlans, FinishAndUndo) {
   const ChainNames names = testing::chain_names(GetParam().picture);
-  const ChainState state = read_chain_state(names);
+  const ChainState state = testing::state_of(GetParam().picture);
   const int n = static_cast<int>(names.size()) - 1;
   EXPECT_EQ(plan_text(finish_plan(state, n), names), GetParam().finish);
   EXPECT_EQ(plan_text(undo_plan(state, n), names), GetParam().undo);
@@ -78,8 +102,7 @@ TEST(RecoveryPlans, FromEveryStateOfEveryLengthFinishRotatesAndUndoRestores) {
 
       std::string picture;
       for (const int file : holds) picture += file == 0 ? "- " : std::string(1, 'a' + file) + " ";
-      const ChainNames names = testing::chain_names(picture);
-      const ChainState state = read_chain_state(names);
+      const ChainState state = testing::state_of(picture);
       ASSERT_EQ(state.kind, ChainState::Kind::kAfterStep);
       ASSERT_EQ(state.step, done);
 
@@ -113,7 +136,7 @@ void PrintTo(const ObstacleCase& c, std::ostream* out) {
 
 std::string obstacle_text(const std::optional<Obstacle>& obstacle, const ChainNames& names) {
   if (!obstacle) return "none";
-  const char* kinds[] = {"missing", "taken", "unusable", "not a second name"};
+  const char* kinds[] = {"missing", "taken", "unusable", "not a second name", "not removable"};
   return std::string(kinds[static_cast<int>(obstacle->kind)]) + ": " + names[obstacle->name].name +
          " at action " + std::to_string(obstacle->action + 1);
 }
@@ -134,6 +157,8 @@ const ObstacleCase kObstacles[] = {
     {"UndoWithE1ListedAgain", "a b - b=1", Mode::kUndo, "none"},
     {"FinishInsideStep", "a b b c", Mode::kFinish, "none"},
     {"UndoInsideStep", "a b b c", Mode::kUndo, "none"},
+    {"FinishAfterAClaim", "a b 0 c d", Mode::kFinish, "none"},
+    {"UndoAfterAClaim", "a b 0 c d", Mode::kUndo, "none"},
 };
 
 class Obstacles : public ::testing::TestWithParam<ObstacleCase> {};
@@ -141,7 +166,8 @@ class Obstacles : public ::testing::TestWithParam<ObstacleCase> {};
 TEST_P(Obstacles, FirstToFail) {
   const ObstacleCase& c = GetParam();
   const ChainNames names = testing::chain_names(c.picture);
-  const Plan plan = plan_for(c.mode, read_chain_state(names), static_cast<int>(names.size()) - 1);
+  const Plan plan =
+      plan_for(c.mode, testing::state_of(c.picture), static_cast<int>(names.size()) - 1);
   EXPECT_EQ(obstacle_text(first_obstacle(plan, names), names), c.obstacle);
 }
 

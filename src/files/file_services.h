@@ -31,13 +31,18 @@ class FileServices {
   virtual void close_file(FileNumber number) = 0;
   // Deletes a file that is not hidden and not a directory.
   virtual void delete_file(std::string_view name) = 0;
+  // Keeps every other merivol and merivol-recover away from the names of one set, FILONE.TMP
+  // and the listed ones, until close_all: one process at a time renames them. Raises "write
+  // protection or locking" while another one holds them, and then nothing is held.
+  virtual void hold_set(std::span<const std::string_view> names) = 0;
   // Gives a file a new name, never replacing an existing one.
   virtual void rename_file(std::string_view existing_name, std::string_view new_name) = 0;
   // Writes the directories that hold `names` to the disk, each distinct one once, so that
   // renames that gave or took those names survive a power loss. The renames stay done
   // whatever this raises.
   virtual void make_renames_durable(std::span<const std::string_view> names) = 0;
-  // Closes every open number, ignoring failures: the last thing the process does with files.
+  // Closes every open number and lets go of the set, ignoring failures: the last thing the
+  // process does with files.
   virtual void close_all() noexcept = 0;
 };
 

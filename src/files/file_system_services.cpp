@@ -1,10 +1,13 @@
 #include "files/file_system_services.h"
 
+#include <vector>
+
 #include "files/device_names.h"
 #include "files/file_names.h"
 #include "files/host_file_system.h"
 #include "files/open_file.h"
 #include "files/out_of_memory.h"
+#include "files/renaming.h"
 
 namespace merivol {
 
@@ -66,16 +69,27 @@ void FileSystemServices::delete_file(std::string_view name) {
   });
 }
 
+void FileSystemServices::hold_set(std::span<const std::string_view> names) {
+  out_of_memory_as_failure([&] {
+    // A name no rename accepts is never renamed, so its directory is no part of the set.
+    std::vector<std::string_view> usable;
+    for (const std::string_view name : names) {
+      if (!is_bad_rename_name(name)) usable.push_back(name);
+    }
+    set_.hold(usable);
+  });
+}
+
 void FileSystemServices::rename_file(std::string_view existing_name, std::string_view new_name) {
   out_of_memory_as_failure([&] {
     if (is_bad_rename_name(new_name)) raise(ErrorCode::kBadFileName);
     if (is_bad_rename_name(existing_name)) raise(ErrorCode::kBadFileName);
-    rename_without_replacing(existing_name, new_name);
+    rename_without_replacing(existing_name, new_name, set_);
   });
 }
 
 void FileSystemServices::make_renames_durable(std::span<const std::string_view> names) {
-  out_of_memory_as_failure([&] { flush_directories_of(names); });
+  out_of_memory_as_failure([&] { set_.flush(names); });
 }
 
 void FileSystemServices::close_all() noexcept {
@@ -87,6 +101,7 @@ void FileSystemServices::close_all() noexcept {
     }
   }
   open_files_.clear();
+  set_.release();
 }
 
 }  // namespace merivol

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "files/file_services.h"
+#include "files/set_directories.h"
 
 namespace merivol {
 
@@ -26,6 +27,7 @@ class FileSystemServices final : public FileServices {
   std::uint32_t file_length(FileNumber number) override;
   void close_file(FileNumber number) override;
   void delete_file(std::string_view name) override;
+  void hold_set(std::span<const std::string_view> names) override;
   void rename_file(std::string_view existing_name, std::string_view new_name) override;
   void make_renames_durable(std::span<const std::string_view> names) override;
   void close_all() noexcept override;
@@ -37,6 +39,7 @@ class FileSystemServices final : public FileServices {
   OpenFile& open_file(FileNumber number);
 
   std::map<FileNumber, std::unique_ptr<OpenFile>> open_files_;
+  SetDirectories set_;
 };
 
 }  // namespace merivol

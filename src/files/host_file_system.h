@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <span>
 #include <string_view>
+#include <utility>
 
 // The host's file system as the file services reach it. Each host has its own implementation
 // beside this header (host_file_system-posix.cpp, host_file_system-win32.cpp), and maps its
@@ -56,17 +56,5 @@ HostFile open_for_input(std::string_view name);
 // Deletes the file `name`, looked up among the entries that are not hidden, not system files
 // and not directories; a read-only file is refused as access denied.
 void delete_host_file(std::string_view name);
-
-// Gives the file `existing` the name `new_name`, never replacing a file that has that name.
-// Either the rename is complete on return or nothing changed. An existing name that names
-// nothing (hidden files and directories are found too) fails as "file not found", whatever
-// else is wrong.
-void rename_without_replacing(std::string_view existing, std::string_view new_name);
-
-// Flushes every distinct directory that holds one of `names` to the disk, each once, so that
-// the renames that gave or took those names are kept through a power loss. A directory the
-// process may not read, or a file system that cannot flush a directory, is passed over:
-// nothing more can be done there. A host whose renames are written through flushes nothing.
-void flush_directories_of(std::span<const std::string_view> names);
 
 }  // namespace merivol

@@ -1,11 +1,16 @@
 #include "files/name_lookup.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstring>
+
 #include "errors/error_code.h"
 #include "files/errno_codes-posix.h"
+#include "files/host_file_system.h"
 #include "files/path_names-posix.h"
 #include "files/retry-posix.h"
 
@@ -39,6 +44,52 @@ bool look_at(const std::string& path, struct stat& status) {
   raise(code_for_name_failure(error_number, path));
 }
 
+bool is_empty_file(const struct stat& status) {
+  return S_ISREG(status.st_mode) && status.st_size == 0;
+}
+
+// A regular file opened for reading, never a FIFO or a device that could make a read wait.
+HostFile open_regular_file(const std::string& path) {
+  const int fd = retry_on_interrupt([&] {
+    return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  });
+  HostFile file(fd < 0 ? HostFile::kNoHandle : fd);
+  struct stat status {};
+  if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return HostFile();
+  return file;
+}
+
+// Reads up to buffer.size() bytes, fewer only at the end of the data.
+std::size_t read_fully(HostFile& file, std::span<char> buffer) {
+  std::size_t got = 0;
+  while (got < buffer.size()) {
+    const std::size_t part = file.read(buffer.subspan(got));
+    if (part == 0) break;
+    got += part;
+  }
+  return got;
+}
+
+bool same_bytes(HostFile& a, HostFile& b) {
+  if (a.size() != b.size()) return false;
+  std::array<char, 65536> from_a;
+  std::array<char, 65536> from_b;
+  for (;;) {
+    const std::size_t got_a = read_fully(a, from_a);
+    const std::size_t got_b = read_fully(b, from_b);
+    if (got_a != got_b || std::memcmp(from_a.data(), from_b.data(), got_a) != 0) return false;
+    if (got_a < from_a.size()) return true;
+  }
+}
+
+// Removes `name`; a failure is raised.
+void remove_name(const std::string& name) {
+  if (::unlink(name.c_str()) != 0) {
+    const int error_number = errno;
+    raise(code_for_name_failure(error_number, name));
+  }
+}
+
 }  // namespace
 
 NameLookup look_up_name(std::string_view name) {
@@ -49,8 +100,19 @@ NameLookup look_up_name(std::string_view name) {
   if (!look_at(path, status)) return found;
   found.file = FileIdentity{static_cast<std::uint64_t>(status.st_dev),
                             static_cast<std::uint64_t>(status.st_ino)};
-  found.links = static_cast<std::uint64_t>(status.st_nlink);
+  found.empty_file = is_empty_file(status);
   return found;
+}
+
+bool same_contents(std::string_view a_name, std::string_view b_name) {
+  try {
+    HostFile a = open_regular_file(std::string(a_name));
+    HostFile b = open_regular_file(std::string(b_name));
+    if (a.handle() == HostFile::kNoHandle || b.handle() == HostFile::kNoHandle) return false;
+    return same_bytes(a, b);
+  } catch (const OperationFailure&) {
+    return false;
+  }
 }
 
 bool remove_second_name(std::string_view extra_name, std::string_view kept_name) {
@@ -62,14 +124,26 @@ bool remove_second_name(std::string_view extra_name, std::string_view kept_name)
   // Checked just before the unlink: one file, two entries, so the file keeps `kept`.
   const bool one_file =
       extra_status.st_dev == kept_status.st_dev && extra_status.st_ino == kept_status.st_ino;
-  if (!one_file || S_ISDIR(extra_status.st_mode) || extra_status.st_nlink < 2 ||
-      entry_of(extra) == entry_of(kept)) {
+  if (!one_file || S_ISDIR(extra_status.st_mode) || entry_of(extra) == entry_of(kept)) {
     return false;
   }
-  if (::unlink(extra.c_str()) != 0) {
-    const int error_number = errno;
-    raise(code_for_name_failure(error_number, extra));
-  }
+  remove_name(extra);
+  return true;
+}
+
+bool remove_identical_copy(std::string_view extra_name, std::string_view kept_name) {
+  const std::string extra(extra_name);
+  const std::string kept(kept_name);
+  if (entry_of(extra) == entry_of(kept) || !same_contents(extra, kept)) return false;
+  remove_name(extra);
+  return true;
+}
+
+bool remove_claim(std::string_view name) {
+  const std::string path(name);
+  struct stat status {};
+  if (!look_at(path, status) || !is_empty_file(status)) return false;
+  remove_name(path);
   return true;
 }
 

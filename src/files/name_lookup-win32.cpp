@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <optional>
 
 #include "errors/error_code.h"
@@ -55,6 +58,69 @@ FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& information) {
       (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
 }
 
+bool is_empty_file(const BY_HANDLE_FILE_INFORMATION& information) {
+  return (information.dwFileAttributes &
+          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+         information.nFileSizeHigh == 0 && information.nFileSizeLow == 0;
+}
+
+// A disk file opened for reading, never a device or a pipe.
+HANDLE open_disk_file(const std::wstring& name) {
+  const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    return INVALID_HANDLE_VALUE;
+  }
+  return handle;
+}
+
+// Reads up to `size` bytes, fewer only at the end of the data or on a failure.
+DWORD read_fully(HANDLE file, char* buffer, DWORD size) {
+  DWORD got = 0;
+  while (got < size) {
+    DWORD part = 0;
+    if (!ReadFile(file, buffer + got, size - got, &part, nullptr) || part == 0) break;
+    got += part;
+  }
+  return got;
+}
+
+bool same_bytes(HANDLE a, HANDLE b) {
+  LARGE_INTEGER size_a{};
+  LARGE_INTEGER size_b{};
+  if (!GetFileSizeEx(a, &size_a) || !GetFileSizeEx(b, &size_b) ||
+      size_a.QuadPart != size_b.QuadPart) {
+    return false;
+  }
+  static std::array<char, 65536> from_a;
+  static std::array<char, 65536> from_b;
+  for (LONGLONG left = size_a.QuadPart; left > 0;) {
+    const DWORD part = static_cast<DWORD>(std::min<LONGLONG>(left, from_a.size()));
+    if (read_fully(a, from_a.data(), part) != part || read_fully(b, from_b.data(), part) != part ||
+        std::memcmp(from_a.data(), from_b.data(), part) != 0) {
+      return false;
+    }
+    left -= part;
+  }
+  return true;
+}
+
+bool same_contents_of(const std::wstring& a, const std::wstring& b) {
+  const HANDLE file_a = open_disk_file(a);
+  const HANDLE file_b = open_disk_file(b);
+  const bool same = file_a != INVALID_HANDLE_VALUE && file_b != INVALID_HANDLE_VALUE &&
+                    same_bytes(file_a, file_b);
+  if (file_a != INVALID_HANDLE_VALUE) CloseHandle(file_a);
+  if (file_b != INVALID_HANDLE_VALUE) CloseHandle(file_b);
+  return same;
+}
+
+void remove_name(const std::wstring& name) {
+  if (!DeleteFileW(name.c_str())) raise_last_error();
+}
+
 }  // namespace
 
 NameLookup look_up_name(std::string_view name) {
@@ -63,7 +129,7 @@ NameLookup look_up_name(std::string_view name) {
   found.entry = entry_of(wide);
   if (const auto information = look_at(wide)) {
     found.file = identity_of(*information);
-    found.links = information->nNumberOfLinks;
+    found.empty_file = is_empty_file(*information);
   }
   return found;
 }
@@ -77,10 +143,34 @@ bool remove_second_name(std::string_view extra_name, std::string_view kept_name)
   // Checked just before the removal: one file, two entries, so the file keeps `kept`.
   if (!(identity_of(*extra_file) == identity_of(*kept_file)) ||
       (extra_file->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-      extra_file->nNumberOfLinks < 2 || entry_of(extra) == entry_of(kept)) {
+      entry_of(extra) == entry_of(kept)) {
     return false;
   }
-  if (!DeleteFileW(extra.c_str())) raise_last_error();
+  remove_name(extra);
+  return true;
+}
+
+bool same_contents(std::string_view a, std::string_view b) {
+  try {
+    return same_contents_of(wide_name(a), wide_name(b));
+  } catch (const OperationFailure&) {
+    return false;
+  }
+}
+
+bool remove_identical_copy(std::string_view extra_name, std::string_view kept_name) {
+  const std::wstring extra = wide_name(extra_name);
+  const std::wstring kept = wide_name(kept_name);
+  if (entry_of(extra) == entry_of(kept) || !same_contents_of(extra, kept)) return false;
+  remove_name(extra);
+  return true;
+}
+
+bool remove_claim(std::string_view name) {
+  const std::wstring wide = wide_name(name);
+  const auto information = look_at(wide);
+  if (!information || !is_empty_file(*information)) return false;
+  remove_name(wide);
   return true;
 }
 

@@ -6,8 +6,10 @@
 #include <string_view>
 
 // What a name designates right now, for telling from the names alone how far an interrupted
-// chain of renames got. Each host has its own implementation beside this header
-// (name_lookup-posix.cpp, name_lookup-win32.cpp). Names are byte strings, used as given.
+// chain of renames got, and the removals that put a step right. Each host has its own
+// implementation beside this header (name_lookup-posix.cpp, name_lookup-win32.cpp). Names are
+// byte strings, used as given. Nothing here reads a link count: a file system's cache can
+// report a stale one for a second after a link or an unlink.
 namespace merivol {
 
 // A file as the file system knows it, whatever name it is reached by.
@@ -23,17 +25,31 @@ struct NameLookup {
   std::string entry;
   // The file under that entry; nothing when the name is free.
   std::optional<FileIdentity> file;
-  // How many names that file has.
-  std::uint64_t links = 0;
+  // Whether that file is a regular file with no bytes: what a claim of a new name is.
+  bool empty_file = false;
 };
 
 // Looks `name` up without following a symbolic link at its end. A name that names nothing,
 // also because a directory of it is missing, is free; any other failure is raised.
 NameLookup look_up_name(std::string_view name);
 
+// Whether `a` and `b` are regular files that hold the same bytes: one file under two names
+// where the file system's inode numbers cannot tell (sshfs), or two copies. Either way one
+// of the two names can go without losing anything. Reads both; a file that cannot be read is
+// not the same as any.
+bool same_contents(std::string_view a, std::string_view b);
+
 // Removes the name `extra` when, right now, it and `kept` are two different entries of one
 // file (not a directory), so that the file keeps the name `kept`. Returns false, removing
 // nothing, when they are not; a failure of the removal itself is raised.
 bool remove_second_name(std::string_view extra, std::string_view kept);
+
+// Removes the name `extra` when, right now, it and `kept` are two different entries whose
+// regular files hold the same bytes. Returns false, removing nothing, when they do not.
+bool remove_identical_copy(std::string_view extra, std::string_view kept);
+
+// Removes `name` when, right now, it is an empty regular file: a claim of the name. Returns
+// false, removing nothing, when it is not.
+bool remove_claim(std::string_view name);
 
 }  // namespace merivol

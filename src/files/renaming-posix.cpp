@@ -1,4 +1,4 @@
-#include "files/host_file_system.h"
+#include "files/renaming.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -11,7 +11,19 @@
 #include "files/errno_codes-posix.h"
 #include "files/rename_failure.h"
 #include "files/retry-posix.h"
+#include "files/set_directories.h"
 
+// Three ways to rename without replacing, tried in order, each only where the one before it
+// is not to be had:
+// 1. renameat2 with RENAME_NOREPLACE: one call, atomic (ext4, xfs, btrfs, tmpfs, overlayfs).
+// 2. link the new name, then unlink the old one (ntfs-3g, bindfs): a link never takes a name
+//    in use. Only when both names are seen to hold one file afterwards, which a file system
+//    whose inode numbers tell nothing (sshfs) never shows.
+// 3. claim the new name with an exclusive create, then rename over that claim (FAT, exFAT,
+//    SMB, sshfs through FUSE): the create never takes a name in use, and the rename replaces
+//    only the empty file this process has just made. Another run that moved names of the set
+//    between the two could have its file replaced, so this way is only taken under the set's
+//    lock (files/set_directories.h).
 namespace merivol {
 namespace {
 
@@ -27,50 +39,105 @@ ErrorCode rename_failure_code(int error_number, const std::string& new_name) {
   raise(rename_failure_code(error_number, new_name));
 }
 
-// How a file system says that it cannot rename without replacing.
+// How a file system says that it has no such call: no rename without replacing, no hard
+// links. EPERM is also what link() gives for a file of another user under
+// fs.protected_hardlinks: a claim does not need to own the file.
 bool refuses_no_replace(int error_number) {
   return error_number == EINVAL || error_number == ENOSYS || error_number == EOPNOTSUPP;
+}
+bool has_no_links(int error_number) {
+  return error_number == EPERM || error_number == ENOSYS || error_number == EOPNOTSUPP ||
+         error_number == EMLINK;
 }
 
 int look_up(const std::string& name, struct stat& status) {
   return retry_on_interrupt([&] { return ::lstat(name.c_str(), &status); });
 }
 
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // Whether `name` names the file `file` was taken from: the same device and inode.
 bool names_file(const std::string& name, const struct stat& file) {
   struct stat status {};
-  return look_up(name, status) == 0 && status.st_dev == file.st_dev && status.st_ino == file.st_ino;
+  return look_up(name, status) == 0 && same_file(status, file);
 }
 
-// A second link cannot take a name that is in use, so link then unlink moves a file without
-// ever replacing one. But link() finds the file of the existing name before it claims the new
-// name, and when another process moves that file on in between, the new name is given to the
-// file that has moved on, while the existing name by then holds another file or none:
-// removing it would lose that file. So the existing name goes only once both names are seen
-// to hold one file; otherwise, and when it cannot be removed, the new link is taken back,
-// but only while the file it holds has another name to keep it.
-void move_by_link(const std::string& existing, const std::string& new_name) {
+enum class LinkWay { kMoved, kNotToBeHad };
+
+// Way 2. A second link cannot take a name that is in use, so link then unlink moves a file
+// without ever replacing one. The existing name goes only once both names are seen to hold
+// one file. When they are not, the new name is this call's own link: it is taken back and
+// the step goes on by a claim. (The one exception: the existing name has gone meanwhile, so
+// the new one may be all its file has left; that is kept, and the step fails.)
+LinkWay move_by_link(const std::string& existing, const std::string& new_name) {
   if (::link(existing.c_str(), new_name.c_str()) != 0) {
     const int error_number = errno;
+    if (has_no_links(error_number)) return LinkWay::kNotToBeHad;
     raise_rename_failure(error_number, new_name);
   }
   struct stat linked {};
+  struct stat source {};
   const bool new_name_holds_a_file = look_up(new_name, linked) == 0;
-  if (!new_name_holds_a_file || !names_file(existing, linked)) {
+  if (look_up(existing, source) != 0) {
     if (new_name_holds_a_file && linked.st_nlink > 1) ::unlink(new_name.c_str());
-    struct stat status {};
-    raise(look_up(existing, status) == 0 ? ErrorCode::kNewNameInUse : ErrorCode::kFileNotFound);
+    raise(ErrorCode::kFileNotFound);
+  }
+  if (!new_name_holds_a_file || !same_file(linked, source)) {
+    if (new_name_holds_a_file) ::unlink(new_name.c_str());
+    return LinkWay::kNotToBeHad;
   }
   if (::unlink(existing.c_str()) != 0) {
     const int error_number = errno;
     if (names_file(existing, linked)) ::unlink(new_name.c_str());
     raise_rename_failure(error_number, new_name);
   }
+  return LinkWay::kMoved;
+}
+
+// The claim of way 3 could not be made: the name is in use, or the file system has no
+// exclusive create either, which no other code describes as truly as "internal failure".
+[[noreturn]] void raise_claim_failure(int error_number, const std::string& new_name) {
+  if (error_number == EINVAL || error_number == ENOSYS || error_number == EOPNOTSUPP) {
+    raise(ErrorCode::kInternalFailure);
+  }
+  raise_rename_failure(error_number, new_name);
+}
+
+// The claim goes again only while it is still the empty file that was made.
+void take_back_claim(const std::string& new_name) {
+  struct stat claim {};
+  if (look_up(new_name, claim) == 0 && S_ISREG(claim.st_mode) && claim.st_size == 0) {
+    ::unlink(new_name.c_str());
+  }
+}
+
+// Way 3. The claim is an empty file with no permissions, so that no other user's program
+// writes into it before the rename replaces it.
+void move_over_claim(const std::string& existing, const std::string& new_name,
+                     const SetDirectories& set) {
+  if (!set.holds_directory_of(existing) || !set.holds_directory_of(new_name)) {
+    raise(ErrorCode::kWriteProtected);
+  }
+  // Not repeated on EINTR: an interrupted create may have made the file already.
+  const int claim =
+      ::open(new_name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
+  if (claim < 0) {
+    const int error_number = errno;
+    raise_claim_failure(error_number, new_name);
+  }
+  ::close(claim);
+  if (::rename(existing.c_str(), new_name.c_str()) == 0) return;
+  const int error_number = errno;
+  take_back_claim(new_name);
+  raise_rename_failure(error_number, new_name);
 }
 
 }  // namespace
 
-void rename_without_replacing(std::string_view existing_name, std::string_view new_name_view) {
+void rename_without_replacing(std::string_view existing_name, std::string_view new_name_view,
+                              const SetDirectories& set) {
   const std::string existing(existing_name);
   const std::string new_name(new_name_view);
   if (::renameat2(AT_FDCWD, existing.c_str(), AT_FDCWD, new_name.c_str(), RENAME_NOREPLACE) == 0) {
@@ -83,7 +150,8 @@ void rename_without_replacing(std::string_view existing_name, std::string_view n
   if (!refuses_no_replace(error_number)) raise_rename_failure(error_number, new_name);
   // A directory cannot be linked, and a plain rename could replace an empty directory.
   if (S_ISDIR(status.st_mode)) raise(ErrorCode::kNewNameInUse);
-  move_by_link(existing, new_name);
+  if (move_by_link(existing, new_name) == LinkWay::kMoved) return;
+  move_over_claim(existing, new_name, set);
 }
 
 }  // namespace merivol

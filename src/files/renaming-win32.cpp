@@ -1,4 +1,4 @@
-#include "files/host_file_system.h"
+#include "files/renaming.h"
 
 #include <windows.h>
 
@@ -12,8 +12,10 @@ namespace merivol {
 
 // Without MOVEFILE_REPLACE_EXISTING the system refuses a new name that is in use, and
 // without MOVEFILE_COPY_ALLOWED it never copies a file to another drive: that is "not the
-// same device". MOVEFILE_WRITE_THROUGH returns only once the rename is on the disk.
-void rename_without_replacing(std::string_view existing_name, std::string_view new_name) {
+// same device". MOVEFILE_WRITE_THROUGH returns only once the rename is on the disk. One call
+// on every file system, so no way of more calls is ever needed, nor the set's lock for one.
+void rename_without_replacing(std::string_view existing_name, std::string_view new_name,
+                              const SetDirectories&) {
   const std::wstring existing = wide_name(existing_name);
   const std::wstring wide_new_name = wide_name(new_name);
   if (MoveFileExW(existing.c_str(), wide_new_name.c_str(), MOVEFILE_WRITE_THROUGH)) return;

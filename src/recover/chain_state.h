@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,19 +30,31 @@ struct ChainName {
 // FILONE.TMP first, then the listed names.
 using ChainNames = std::vector<ChainName>;
 
+// Whether the names at two positions hold the same bytes (files/name_lookup.h's
+// same_contents); asked only when no name is free and no two names are one file.
+using SameContents = std::function<bool(int, int)>;
+
 struct ChainState {
   enum class Kind {
     kNothingToRecover,  // FILONE.TMP is free
     kAfterStep,         // steps 1 to `step` are done
-    kInsideStep,        // step `step` was cut off between its link and its unlink
+    kInsideStep,        // step `step` was cut off between two calls of its rename
     kUnexplained,       // FILONE.TMP is there, and the names fit no moment of the chain
+  };
+  // How a step of more than one call was cut off (files/renaming.h).
+  enum class Cut {
+    kNone,
+    kBothNames,     // the new name linked, the old one not yet removed: one file, two names
+    kSameContents,  // the same, where inode numbers cannot tell one file from two (sshfs)
+    kClaim,         // the new name claimed by an empty file, the rename over it not yet done
   };
   enum class Puzzle {
     kNone,
-    kForeignTemporary,    // every name is in use and no two share a file
+    kForeignTemporary,    // every name is in use, and nothing shows a step cut off
     kTemporaryListed,     // a listed name is FILONE.TMP itself (`first`)
     kSharedFile,          // `first` and `second` share a file, but no step links those two
     kSeveralSharedFiles,  // more than one pair of names shares a file
+    kSeveralCutSteps,     // more than one step (`first`/`second` the first one) fits a cut
   };
 
   Kind kind = Kind::kNothingToRecover;
@@ -50,6 +63,7 @@ struct ChainState {
   // kUnexplained, the names the puzzle is about.
   int first = 0;
   int second = 0;
+  Cut cut = Cut::kNone;
   Puzzle puzzle = Puzzle::kNone;
 
   friend bool operator==(const ChainState&, const ChainState&) = default;
@@ -59,10 +73,13 @@ struct ChainState {
 int step_source(int step, int n);
 int step_target(int step, int n);
 
-// Reads the state: FILONE.TMP free is nothing to recover; FILONE.TMP there and Ej the first
-// free listed name is "after step j"; no listed name free is either one file under the two
-// names of one step (the link-and-unlink way, cut off between the two) or unexplained.
-ChainState read_chain_state(const ChainNames& names);
+// Reads the state. FILONE.TMP free is nothing to recover; FILONE.TMP there and Ej the first
+// free listed name is "after step j"; no listed name free is either one step cut off between
+// its calls (its source still holds the moving file, and its new name holds the same file, the
+// same bytes, or an empty claim) or unexplained. A name listed twice, or spelt two ways, is one
+// name: where it makes two moments of the chain look alike, the earlier one is read, and
+// finishing or undoing from either ends the same.
+ChainState read_chain_state(const ChainNames& names, const SameContents& same_contents);
 
 // Two different entries of one file.
 bool two_names_of_one_file(const ChainName& a, const ChainName& b);

@@ -108,9 +108,14 @@ int original_holder(int name, int steps, int n) {
   return name == steps ? 0 : name;
 }
 
-std::string name_line(const ChainNames& names, int i, int holder, std::size_t width) {
+// "  name   ", the names in one column.
+std::string name_column(const ChainNames& names, int i, std::size_t width) {
   const std::string name = word(names, i);
-  std::string line = "  " + name + std::string(width + 2 - name.size(), ' ');
+  return "  " + name + std::string(width + 2 - name.size(), ' ');
+}
+
+std::string name_line(const ChainNames& names, int i, int holder, std::size_t width) {
+  const std::string line = name_column(names, i, width);
   if (holder == 0) return line + (names[i].free() ? "is free" : "is in use, and should be free");
   if (names[i].free()) return line + "is missing: it should hold " + first_named(names, holder);
   return line + "holds " + first_named(names, holder);
@@ -123,6 +128,27 @@ std::string quoted(const std::string& command) {
 }
 
 std::string steps_of(int n) { return " of " + std::to_string(n + 1); }
+
+// How the step was cut off, for the first line of the report.
+std::string cut_text(const ChainState& state, const ChainNames& names) {
+  const std::string source = word(names, state.first);
+  const std::string target = word(names, state.second);
+  switch (state.cut) {
+    case ChainState::Cut::kSameContents:
+      return source + " and " + target +
+             " hold the same bytes (the new name linked, where this file system cannot tell one "
+             "file under two names from two copies; the link not yet taken back, or the old "
+             "name not yet removed).";
+    case ChainState::Cut::kClaim:
+      return target + " is an empty file that claims the new name, and " + source +
+             " still holds the file to move (the rename over the claim not yet done).";
+    case ChainState::Cut::kBothNames:
+    case ChainState::Cut::kNone:
+      break;
+  }
+  return source + " and " + target +
+         " are two names of one file (linked to the new name, the old one not yet removed).";
+}
 
 }  // namespace
 
@@ -154,13 +180,32 @@ std::string command_for(const Action& action, const ChainNames& names, Host host
   const std::string to = shell_word(names[action.to].name, host);
   // cmd's move asks before it replaces a file (/-Y), also in a batch file.
   if (host == Host::kWindows) {
-    return action.kind == Action::Kind::kRename ? "move /-Y " + from + " " + to : "del " + from;
+    switch (action.kind) {
+      case Action::Kind::kRename:
+        return "move /-Y " + from + " " + to;
+      case Action::Kind::kRemoveCopy:
+        return "fc /b " + from + " " + to + " >nul && del " + from;
+      case Action::Kind::kRemoveSecondName:
+      case Action::Kind::kRemoveClaim:
+        break;
+    }
+    return "del " + from;
   }
   // A name that begins with "-" would be read as an option.
   const bool dash = from.front() == '-' || to.front() == '-';
   const std::string end_of_options = dash ? "-- " : "";
-  if (action.kind == Action::Kind::kRename) return "mv -n " + end_of_options + from + " " + to;
-  return "[ " + from + " -ef " + to + " ] && rm " + end_of_options + from;
+  const std::string remove = " && rm " + end_of_options + from;
+  switch (action.kind) {
+    case Action::Kind::kRename:
+      return "mv -n " + end_of_options + from + " " + to;
+    case Action::Kind::kRemoveSecondName:
+      return "[ " + from + " -ef " + to + " ]" + remove;
+    case Action::Kind::kRemoveCopy:
+      return "cmp -s " + end_of_options + from + " " + to + remove;
+    case Action::Kind::kRemoveClaim:
+      break;
+  }
+  return "[ -f " + from + " ] && [ ! -s " + from + " ]" + remove;
 }
 
 std::string failure_text(ErrorCode code) {
@@ -181,18 +226,26 @@ std::vector<std::string> state_lines(const ChainState& state, const ChainNames& 
     lines.push_back(rotation + "after step " + std::to_string(state.step) + steps_of(n) + ".");
   } else {
     lines.push_back(rotation + "inside step " + std::to_string(state.step) + steps_of(n) + ": " +
-                    word(names, state.first) + " and " + word(names, state.second) +
-                    " are two names of one file (linked to the new name, the old one not yet "
-                    "removed).");
+                    cut_text(state, names));
   }
 
+  const bool claimed =
+      state.kind == ChainState::Kind::kInsideStep && state.cut == ChainState::Cut::kClaim;
+  // A claim is made before anything of its step moves; the other cuts come after the step's
+  // new name holds the file.
+  const int steps = claimed ? state.step - 1 : state.step;
   std::size_t width = 0;
   for (const ChainName& name : names) width = std::max(width, shell_word(name.name).size());
   for (int i = 0; i <= n; ++i) {
-    int holder = original_holder(i, state.step, n);
-    // Cut off inside a step, its source name still holds the file it was moving.
-    if (state.kind == ChainState::Kind::kInsideStep && i == state.first) {
-      holder = original_holder(state.second, state.step, n);
+    int holder = original_holder(i, steps, n);
+    if (claimed && i == state.second) {
+      lines.push_back(name_column(names, i, width) + "is an empty file that claims the name for " +
+                      first_named(names, original_holder(state.first, steps, n)));
+      continue;
+    }
+    // Cut off after the new name holds the file, its source name still holds it too.
+    if (state.kind == ChainState::Kind::kInsideStep && !claimed && i == state.first) {
+      holder = original_holder(state.second, steps, n);
     }
     lines.push_back(name_line(names, i, holder, width));
   }
@@ -216,6 +269,11 @@ std::string puzzle_text(const ChainState& state, const ChainNames& names) {
     case ChainState::Puzzle::kSeveralSharedFiles:
       return all_in_use + "and more than two names share files (" + pair +
              ", and more): that is no moment of a rotation";
+    case ChainState::Puzzle::kSeveralCutSteps:
+      return all_in_use + "and more than one step could have been cut off between its calls (" +
+             pair +
+             " hold the same bytes or an empty file, and so do others): which one "
+             "cannot be told from the names";
     case ChainState::Puzzle::kNone:
       break;
   }
@@ -235,6 +293,8 @@ std::string obstacle_text(const Obstacle& obstacle, const Plan& plan, const Chai
     case Obstacle::Kind::kNotSecondName:
       return name + " is not a second name of the file " + word(names, plan[obstacle.action].to) +
              " holds";
+    case Obstacle::Kind::kNotRemovable:
+      return name + " is not the copy or the empty claim it was";
   }
   return command + " cannot be done";
 }
@@ -245,6 +305,29 @@ std::string done_text(Mode mode, int n, std::string_view config_name) {
     return "Undone: " + files + " have their names from before the run; FILONE.TMP is free.";
   }
   return "Finished: " + files + " are rotated; FILONE.TMP is free.";
+}
+
+std::string set_not_held_text(ErrorCode code) {
+  if (code == ErrorCode::kWriteProtected) {
+    return "another merivol or merivol-recover is at work on these names (it holds the lock on "
+           "their directories); run merivol-recover again once it has ended";
+  }
+  return "the directories of the names cannot be held: " + failure_text(code);
+}
+
+std::string no_longer_removable_text(const Action& action, const ChainNames& names) {
+  const std::string from = word(names, action.from);
+  const std::string to = word(names, action.to);
+  switch (action.kind) {
+    case Action::Kind::kRemoveCopy:
+      return from + " no longer holds the same bytes as " + to;
+    case Action::Kind::kRemoveClaim:
+      return from + " is no longer an empty file";
+    case Action::Kind::kRemoveSecondName:
+    case Action::Kind::kRename:
+      break;
+  }
+  return from + " is no longer a second name of " + to + "'s file";
 }
 
 std::string missing_name_note(const ChainNames& names, int name) {

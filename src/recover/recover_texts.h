@@ -39,6 +39,12 @@ std::string obstacle_text(const Obstacle& obstacle, const Plan& plan, const Chai
 // The one-line result of a plan carried out in full.
 std::string done_text(Mode mode, int n, std::string_view config_name);
 
+// Why the set could not be held against other runs and recoveries.
+std::string set_not_held_text(ErrorCode code);
+
+// Why a removal that put a cut-off step right can no longer be made.
+std::string no_longer_removable_text(const Action& action, const ChainNames& names);
+
 // The note on a listed name that is missing while nothing needs recovering.
 std::string missing_name_note(const ChainNames& names, int name);
 

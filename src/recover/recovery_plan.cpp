@@ -9,7 +9,18 @@ namespace {
 using Kind = ChainState::Kind;
 
 Action rename(int from, int to) { return {Action::Kind::kRename, from, to}; }
-Action remove_second_name(int extra, int kept) {
+
+// The removal that leaves `kept` alone holding what a step cut off left under two names.
+Action removal(ChainState::Cut cut, int extra, int kept) {
+  switch (cut) {
+    case ChainState::Cut::kSameContents:
+      return {Action::Kind::kRemoveCopy, extra, kept};
+    case ChainState::Cut::kClaim:
+      return {Action::Kind::kRemoveClaim, extra, kept};
+    case ChainState::Cut::kBothNames:
+    case ChainState::Cut::kNone:
+      break;
+  }
   return {Action::Kind::kRemoveSecondName, extra, kept};
 }
 
@@ -36,6 +47,7 @@ class NameModel {
   bool in_use(int name) const { return in_use_.at(names_[name].now.entry); }
   void apply(const Action& action) {
     if (action.kind == Action::Kind::kRename) in_use_[names_[action.to].now.entry] = true;
+    // A rename and a removal both leave `from` free.
     in_use_[names_[action.from].now.entry] = false;
   }
 
@@ -50,8 +62,15 @@ Plan finish_plan(const ChainState& state, int n) {
   Plan plan;
   if (state.kind == Kind::kAfterStep) append_chain_from(state.step + 1, n, plan);
   if (state.kind == Kind::kInsideStep) {
-    plan.push_back(remove_second_name(step_source(state.step, n), step_target(state.step, n)));
-    append_chain_from(state.step + 1, n, plan);
+    // After a claim the step's source still holds its file: the claim goes, and the step is
+    // made again. Otherwise its new name already holds the file, and the source name goes.
+    if (state.cut == ChainState::Cut::kClaim) {
+      plan.push_back(removal(state.cut, state.second, state.first));
+      append_chain_from(state.step, n, plan);
+    } else {
+      plan.push_back(removal(state.cut, state.first, state.second));
+      append_chain_from(state.step + 1, n, plan);
+    }
   }
   return plan;
 }
@@ -60,7 +79,7 @@ Plan undo_plan(const ChainState& state, int n) {
   Plan plan;
   if (state.kind == Kind::kAfterStep) append_reversed_chain_from(state.step, plan, n);
   if (state.kind == Kind::kInsideStep) {
-    plan.push_back(remove_second_name(step_target(state.step, n), step_source(state.step, n)));
+    plan.push_back(removal(state.cut, state.second, state.first));
     append_reversed_chain_from(state.step - 1, plan, n);
   }
   return plan;
@@ -87,11 +106,17 @@ std::optional<Obstacle> first_obstacle(const Plan& plan, const ChainNames& names
       if (!names[name].usable) return obstacle(Obstacle::Kind::kUnusable, name);
     }
     if (!model.in_use(action.from)) return obstacle(Obstacle::Kind::kMissing, action.from);
+    // A removal is only ever the first action, so the names are still as they were looked up.
     if (action.kind == Action::Kind::kRemoveSecondName) {
-      // Only ever the first action, so the names are still as they were looked up.
       if (i != 0 || !two_names_of_one_file(names[action.from], names[action.to])) {
         return obstacle(Obstacle::Kind::kNotSecondName, action.from);
       }
+    } else if (action.kind == Action::Kind::kRemoveClaim) {
+      if (i != 0 || !names[action.from].now.empty_file) {
+        return obstacle(Obstacle::Kind::kNotRemovable, action.from);
+      }
+    } else if (action.kind == Action::Kind::kRemoveCopy) {
+      if (i != 0) return obstacle(Obstacle::Kind::kNotRemovable, action.from);
     } else if (model.in_use(action.to)) {
       return obstacle(Obstacle::Kind::kTaken, action.to);
     }

@@ -15,6 +15,8 @@ struct Action {
   enum class Kind {
     kRename,            // gives `from` the name `to`, never replacing a file
     kRemoveSecondName,  // removes `from`, a second name of the file named `to`
+    kRemoveCopy,        // removes `from`, which holds the same bytes as `to`
+    kRemoveClaim,       // removes `from`, an empty file that claims the name for `to`'s file
   };
   Kind kind;
   int from;
@@ -25,11 +27,12 @@ struct Action {
 using Plan = std::vector<Action>;
 
 // --finish: the rest of the chain. Cut off inside a step, the step is completed by removing
-// its source name, which still names the file that its new name now names too.
+// its source name, which still names the file (or the bytes) that its new name holds too; or,
+// after a claim, by removing the claim and making the step's rename again.
 Plan finish_plan(const ChainState& state, int n);
 
 // --undo: the renames done so far, backwards, to the names before the run. Cut off inside a
-// step, that step is taken back by removing its new name.
+// step, that step is taken back by removing its new name: a second name, a copy, or a claim.
 Plan undo_plan(const ChainState& state, int n);
 
 Plan plan_for(Mode mode, const ChainState& state, int n);
@@ -41,6 +44,7 @@ struct Obstacle {
     kTaken,          // the action's `name` has to be free and is in use
     kUnusable,       // the action's `name` is one no rename accepts
     kNotSecondName,  // `name` is not a second name of the file the other name holds
+    kNotRemovable,   // `name` is not the copy or the claim the state was read from
   };
   Kind kind;
   int action;  // the position of the action in the plan, from 0

@@ -2,12 +2,14 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/file_list.h"
 #include "app/rotation.h"
 #include "app/run_sequence.h"
 #include "app/run_time_error.h"
 #include "files/file_names.h"
+#include "files/name_lookup.h"
 #include "recover/chain_state.h"
 #include "recover/held_signals.h"
 #include "recover/recover_texts.h"
@@ -43,6 +45,13 @@ ChainNames look_up_chain(const FileList& list) {
   return names;
 }
 
+// FILONE.TMP and the listed names, as merivol's chain renames them.
+std::vector<std::string_view> names_of_the_set(const FileList& list) {
+  std::vector<std::string_view> set{kTemporaryName};
+  set.insert(set.end(), list.begin(), list.end());
+  return set;
+}
+
 class Recovery {
  public:
   Recovery(const RecoverCommand& command, FileServices& files, RecoverOutput& output)
@@ -60,6 +69,14 @@ class Recovery {
     }
     files_.close_all();
 
+    // No run of merivol and no other recovery renames these names from here to the end.
+    try {
+      const std::vector<std::string_view> alone{kTemporaryName};
+      files_.hold_set(list ? names_of_the_set(*list) : alone);
+    } catch (const OperationFailure& failure) {
+      return refuse(set_not_held_text(failure.code));
+    }
+
     try {
       if (!list) return too_few_files();
       names_ = look_up_chain(*list);
@@ -68,7 +85,8 @@ class Recovery {
                     " cannot be looked up: " + failure_text(failure.code));
     }
     n_ = static_cast<int>(names_.size()) - 1;
-    state_ = read_chain_state(names_);
+    state_ = read_chain_state(
+        names_, [this](int a, int b) { return same_contents(names_[a].name, names_[b].name); });
 
     switch (state_.kind) {
       case ChainState::Kind::kNothingToRecover:
@@ -172,10 +190,8 @@ class Recovery {
         const std::string& to = names_[action.to].name;
         if (action.kind == Action::Kind::kRename) {
           files_.rename_file(from, to);
-        } else if (!remove_second_name(from, to)) {
-          return stopped(
-              plan, done,
-              shell_word(from) + " is no longer a second name of " + shell_word(to) + "'s file");
+        } else if (!removed(action, from, to)) {
+          return stopped(plan, done, no_longer_removable_text(action, names_));
         }
         output_.line(command_for(action, names_));
       }
@@ -188,6 +204,21 @@ class Recovery {
       output_.line(missing_name_note(names_, name));
     }
     return kSetWhole;
+  }
+
+  // Removes a name of a step cut off in the middle, checked again just before.
+  static bool removed(const Action& action, const std::string& from, const std::string& to) {
+    switch (action.kind) {
+      case Action::Kind::kRemoveSecondName:
+        return remove_second_name(from, to);
+      case Action::Kind::kRemoveCopy:
+        return remove_identical_copy(from, to);
+      case Action::Kind::kRemoveClaim:
+        return remove_claim(from);
+      case Action::Kind::kRename:
+        break;
+    }
+    return false;
   }
 
   // Flushes the directories of every name the plan gave or took, as merivol does after its

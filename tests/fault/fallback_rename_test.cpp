@@ -138,10 +138,10 @@ TEST_P(FallbackStepFault, UnlinkErrorTakesTheNewNameBack) {
   EXPECT_EQ(files.now(), files.after_steps(at.step - 1));
 }
 
-// link() reports success, but the new name does not hold the file of the existing name: what
-// a concurrent run leaves when it moves that file on while link() is under way. The existing
-// name, which by then may hold another file, must not be removed.
-TEST_P(FallbackStepFault, LinkOfAnotherFileKeepsTheOldName) {
+// link() reports success, but the new name does not hold the file of the existing name (here
+// it names nothing): a link this file system cannot be trusted with. What the new name holds is
+// taken back, and the step goes on by a claim of the new name.
+TEST_P(FallbackStepFault, LinkThatMadeNoNameGoesOnByAClaim) {
   const ChainStep at = GetParam();
   const RotationSet files(at.n);
 
@@ -149,8 +149,8 @@ TEST_P(FallbackStepFault, LinkOfAnotherFileKeepsTheOldName) {
       under_strace(files.dir(), without_no_replace(inject("link", "retval=0", at.step))));
 
   EXPECT_TRUE(exited_normally(run)) << describe(run.exit);
-  EXPECT_EQ(last_line(run.standard_error), rename_error_line(58, at)) << run.standard_error;
-  EXPECT_EQ(files.now(), files.after_steps(at.step - 1));
+  EXPECT_TRUE(holds(run.standard_error, "Successful")) << run.standard_error;
+  EXPECT_EQ(files.now(), files.rotated());
 }
 
 TEST_P(FallbackStepFault, KillBeforeTheLinkKeepsTheNames) {

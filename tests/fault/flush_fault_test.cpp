@@ -42,8 +42,6 @@ const FlushCase kFlushCases[] = {
     // The subdirectory that holds the last name is flushed too, after the current one.
     {"MediaFaultInTheListedNamesDirectory", kLastInSubdirectory,
      on_path("sub", inject("fsync", "error=EIO", 1)), 72},
-    {"NoDescriptorLeftForTheDirectory", kFlatNames,
-     on_path(".", inject("openat", "error=EMFILE", 1)), 67},
     // Passed over: nothing more can be done there.
     {"NoFlushForDirectories", kFlatNames, inject("fsync", "error=EINVAL", 1), 0},
     {"CurrentDirectoryUnreadable", kFlatNames, on_path(".", inject("openat", "error=EACCES", 1)),
@@ -73,6 +71,21 @@ TEST_P(FlushFault, KeepsNamesRotated) {
 
 INSTANTIATE_TEST_SUITE_P(Flushes, FlushFault, ::testing::ValuesIn(kFlushCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The directories are opened, and locked, before the first rename; the flush goes through the
+// same descriptors. When none is left for one, the run stops before anything is renamed.
+using DirectoryDescriptor = StraceTest;
+
+TEST_F(DirectoryDescriptor, NoneLeftStopsTheRunBeforeStep1) {
+  const RotationSet files(kFlatNames);
+
+  const ProgramRun run = run_without_terminal(
+      under_strace(files.dir(), on_path(".", inject("openat", "error=EMFILE", 1))));
+
+  EXPECT_TRUE(exited_normally(run)) << describe(run.exit) << "\n" << run.standard_error;
+  EXPECT_EQ(last_line(run.standard_error), error_line(67, call_site::rename_step(3, 1)));
+  EXPECT_EQ(files.now(), files.untouched());
+}
 
 // Without root's power over permissions: a user who may write into a listed name's directory
 // but not read it. The renames into and out of it work, its flush cannot be made.

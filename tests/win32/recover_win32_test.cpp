@@ -36,7 +36,7 @@ TEST_F(RecoverFiles, LookUpTellsEntriesAndFiles) {
 
   const NameLookup a = look_up_name("a.txt");
   ASSERT_TRUE(a.file.has_value());
-  EXPECT_EQ(a.links, 2u);
+  EXPECT_FALSE(a.empty_file);
   // One entry however it is spelt; a second name is another entry of the same file.
   EXPECT_EQ(look_up_name(".\\A.TXT").entry, a.entry);
   EXPECT_EQ(look_up_name("sub\\..\\a.txt").entry, a.entry);
