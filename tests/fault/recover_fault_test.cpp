@@ -178,6 +178,69 @@ TEST_P(BothNames, FinishAndUndoLoseNothing) {
 INSTANTIATE_TEST_SUITE_P(ChainSteps, BothNames, ::testing::ValuesIn(every_chain_step({2, 3, 10})),
                          chain_step_name);
 
+// --- The claim way, killed between the claim and the rename over it ----------------------
+
+// Neither the no-replace rename nor a link: each step claims its new name with an exclusive
+// create and then renames over the claim, one rename() a step.
+const std::vector<std::string> kNoLinksEither = {"-e", "inject=renameat2:error=EINVAL", "-e",
+                                                 "inject=link:error=EPERM"};
+
+ProgramRun kill_between_claim_and_rename(const RotationSet& set, int step) {
+  std::vector<std::string> options = kNoLinksEither;
+  for (const std::string& option : inject("rename", "signal=SIGKILL", step)) {
+    options.push_back(option);
+  }
+  return run_without_terminal(under_strace(set.dir(), options));
+}
+
+// The names as a kill between the claim and the rename of `step` leaves them: as after the
+// step before, and the step's new name an empty file.
+FileSet with_claim_of_step(const RotationSet& set, int step) {
+  FileSet files = set.after_steps(step - 1);
+  const int n = set.size();
+  const std::string claimed = step == 1   ? std::string(kTemporaryFile)
+                              : step <= n ? set.name(step - 1)
+                                          : set.name(n);
+  files[claimed] = "";
+  return files;
+}
+
+using ClaimCut = StraceTestWithParam<ChainStep>;
+
+TEST_P(ClaimCut, ReportsTheClaimFinishesAndUndoes) {
+  const ChainStep at = GetParam();
+  const RotationSet killed(at.n);
+  ASSERT_TRUE(killed_by(kill_between_claim_and_rename(killed, at.step), SIGKILL));
+  const FileSet interrupted = killed.now();
+  ASSERT_EQ(interrupted, with_claim_of_step(killed, at.step));
+  const RotationSet copy(at.n);
+  put_files(copy.dir(), interrupted);
+
+  const ProgramRun report = recover(killed);
+  EXPECT_TRUE(exited_with(report, 1)) << everything(report);
+  EXPECT_TRUE(holds(
+      first_line(report.standard_output),
+      "stopped inside step " + std::to_string(at.step) + " of " + std::to_string(at.n + 1) + ": "))
+      << report.standard_output;
+  EXPECT_TRUE(
+      holds(first_line(report.standard_output), "is an empty file that claims the new name"))
+      << report.standard_output;
+  EXPECT_EQ(killed.now(), interrupted);
+
+  // --finish takes the claim back and makes the step again, under the same ways.
+  const ProgramRun finish = run_without_terminal(
+      program_under_strace(MERIVOL_RECOVER_BINARY, killed.dir(), kNoLinksEither, {kFinish}));
+  EXPECT_TRUE(exited_with(finish, 0)) << everything(finish);
+  EXPECT_EQ(killed.now(), killed.rotated());
+
+  const ProgramRun undo = recover(copy, {kUndo});
+  EXPECT_TRUE(exited_with(undo, 0)) << everything(undo);
+  EXPECT_EQ(copy.now(), copy.untouched());
+}
+
+INSTANTIATE_TEST_SUITE_P(ChainSteps, ClaimCut, ::testing::ValuesIn(every_chain_step({2, 3, 10})),
+                         chain_step_name);
+
 // --- A failure at step K because the listed file does not exist ---------------------------
 
 using MissingListedFile = StraceTestWithParam<ChainStep>;
@@ -317,17 +380,53 @@ INSTANTIATE_TEST_SUITE_P(Sets, ForeignTemporary, ::testing::ValuesIn(every_forei
 
 // --- The recovery's own renames interrupted at every step, and recovered again ------------
 
+// How the recovery's own rename is cut short.
+enum class Cut {
+  kRename,  // a killed rename
+  kLink,    // the link-and-unlink way, killed between the two
+  kClaim,   // the claim way, killed between the claim and the rename over it
+};
+
 struct InterruptedRecovery {
   int n;
   int killed_at;      // the step merivol was killed at
   bool finish;        // the mode that was interrupted: --finish, or --undo
   int recovery_call;  // the call of the recovery that was interrupted, from 1
-  bool by_link;       // the link-and-unlink way, killed between the two; else a killed rename
+  Cut cut;
 };
+
+const char* cut_name(Cut cut) {
+  switch (cut) {
+    case Cut::kLink:
+      return "Unlink";
+    case Cut::kClaim:
+      return "Claim";
+    case Cut::kRename:
+      break;
+  }
+  return "Rename";
+}
 
 void PrintTo(const InterruptedRecovery& c, std::ostream* out) {
   *out << (c.finish ? "--finish" : "--undo") << " of " << c.n << " killed at step " << c.killed_at
-       << ", itself at " << (c.by_link ? "unlink " : "rename ") << c.recovery_call;
+       << ", itself at " << cut_name(c.cut) << " " << c.recovery_call;
+}
+
+std::vector<std::string> recovery_kill(const InterruptedRecovery& c) {
+  switch (c.cut) {
+    case Cut::kLink:
+      return without_no_replace(inject("unlink", "signal=SIGKILL", c.recovery_call));
+    case Cut::kClaim: {
+      std::vector<std::string> options = kNoLinksEither;
+      for (const std::string& option : inject("rename", "signal=SIGKILL", c.recovery_call)) {
+        options.push_back(option);
+      }
+      return options;
+    }
+    case Cut::kRename:
+      break;
+  }
+  return inject("renameat2", "signal=SIGKILL", c.recovery_call);
 }
 
 using RecoveryAgain = StraceTestWithParam<InterruptedRecovery>;
@@ -337,11 +436,8 @@ TEST_P(RecoveryAgain, EndsWhole) {
   const RotationSet set(c.n);
   ASSERT_TRUE(killed_by(kill_merivol_at(set, c.killed_at), SIGKILL));
 
-  const std::vector<std::string> kill =
-      c.by_link ? without_no_replace(inject("unlink", "signal=SIGKILL", c.recovery_call))
-                : inject("renameat2", "signal=SIGKILL", c.recovery_call);
-  const ProgramRun cut = run_without_terminal(
-      program_under_strace(MERIVOL_RECOVER_BINARY, set.dir(), kill, {c.finish ? kFinish : kUndo}));
+  const ProgramRun cut = run_without_terminal(program_under_strace(
+      MERIVOL_RECOVER_BINARY, set.dir(), recovery_kill(c), {c.finish ? kFinish : kUndo}));
   ASSERT_TRUE(killed_by(cut, SIGKILL)) << everything(cut);
   const FileSet interrupted = set.now();
 
@@ -350,7 +446,7 @@ TEST_P(RecoveryAgain, EndsWhole) {
   EXPECT_TRUE(exited_with(again, 0)) << everything(again);
   EXPECT_EQ(set.now(), c.finish ? set.rotated() : set.untouched());
 
-  if (c.by_link) return;  // a plain copy would not keep the file under two names
+  if (c.cut == Cut::kLink) return;  // a plain copy would not keep the file under two names
   const RotationSet copy(c.n);
   put_files(copy.dir(), interrupted);
   const ProgramRun other = recover(copy, {c.finish ? kUndo : kFinish});
@@ -366,8 +462,10 @@ std::vector<InterruptedRecovery> every_interrupted_recovery() {
       for (const bool finish : {true, false}) {
         const int renames = finish ? n + 1 - done : done;
         for (int call = 1; call <= renames; ++call) {
-          cases.push_back({n, killed_at, finish, call, false});
-          if (n == 3) cases.push_back({n, killed_at, finish, call, true});
+          cases.push_back({n, killed_at, finish, call, Cut::kRename});
+          if (n != 3) continue;
+          cases.push_back({n, killed_at, finish, call, Cut::kLink});
+          cases.push_back({n, killed_at, finish, call, Cut::kClaim});
         }
       }
     }
@@ -380,8 +478,7 @@ INSTANTIATE_TEST_SUITE_P(Cut, RecoveryAgain, ::testing::ValuesIn(every_interrupt
                            const InterruptedRecovery& c = info.param;
                            return std::string(c.finish ? "Finish" : "Undo") + "_" +
                                   std::string("N") + std::to_string(c.n) + "_Step" +
-                                  std::to_string(c.killed_at) +
-                                  (c.by_link ? "_Unlink" : "_Rename") +
+                                  std::to_string(c.killed_at) + "_" + cut_name(c.cut) +
                                   std::to_string(c.recovery_call);
                          });
 

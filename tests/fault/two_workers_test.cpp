@@ -1,0 +1,121 @@
+// Two workers started together on one set, round after round, where a step takes more than
+// one call: merivol beside merivol-recover --undo, and, after a run killed inside a step,
+// --finish beside --undo. One of the two holds the set and the other is refused or finds
+// nothing to do: whatever the timing, every content is still there exactly once.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <memory>
+#include <set>
+
+#include "fault/fault_injection.h"
+#include "support/merivol_command.h"
+#include "support/mounted_file_system.h"
+#include "support/recover_command.h"
+
+namespace merivol::testing {
+namespace {
+
+constexpr int kRounds = 100;
+constexpr int kListLength = 3;
+
+// Where the set lies and how its steps are made.
+struct Ground {
+  const char* name;
+  // A file system of its own; none: the system's temporary directory.
+  std::optional<FileSystemKind> kind;
+  // strace options every worker runs with, to take a rename way away; none: run as it is.
+  std::vector<std::string> ways;
+  // The call that a kill inside step K hits the Kth time.
+  const char* inside_a_step;
+};
+
+void PrintTo(const Ground& ground, std::ostream* out) { *out << ground.name; }
+
+const Ground kGrounds[] = {
+    {"Bindfs", FileSystemKind::kBindfs, {}, "unlink"},
+    {"ClaimWay",
+     std::nullopt,
+     {"-e", "inject=renameat2:error=EINVAL", "-e", "inject=link:error=EPERM"},
+     "rename"},
+};
+
+class TwoWorkers : public StraceTestWithParam<Ground> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().kind) return;
+    file_system_ = std::make_unique<MountedFileSystem>(*GetParam().kind);
+    if (!file_system_->unavailable().empty()) GTEST_SKIP() << file_system_->unavailable();
+  }
+
+  std::filesystem::path parent() const {
+    return file_system_ ? file_system_->root() : std::filesystem::temp_directory_path();
+  }
+
+  ChildCommand worker(const std::filesystem::path& program, const TempDir& dir,
+                      std::vector<std::string> arguments, std::vector<std::string> more = {}) {
+    std::vector<std::string> options = GetParam().ways;
+    options.insert(options.end(), more.begin(), more.end());
+    if (options.empty()) {
+      ChildCommand command = merivol_command(dir, std::move(arguments));
+      command.program = program;
+      return command;
+    }
+    return program_under_strace(program, dir, options, std::move(arguments));
+  }
+
+  static std::multiset<std::string> contents_of(const RotationSet& set) {
+    std::multiset<std::string> contents;
+    for (const auto& [name, data] : set.now()) {
+      if (name != kConfigFile) contents.insert(data);
+    }
+    return contents;
+  }
+
+  static std::multiset<std::string> every_content(const RotationSet& set) {
+    std::multiset<std::string> contents;
+    for (int k = 1; k <= set.size(); ++k) contents.insert(set.contents(k));
+    return contents;
+  }
+
+ private:
+  std::unique_ptr<MountedFileSystem> file_system_;
+};
+
+TEST_P(TwoWorkers, RunBesideUndoLosesNothing) {
+  const RotationSet set(RotationSet::slot_names(kListLength), parent());
+  for (int round = 1; round <= kRounds; ++round) {
+    const auto runs = run_together({worker(MERIVOL_BINARY, set.dir(), {}),
+                                    worker(MERIVOL_RECOVER_BINARY, set.dir(), {"--undo"})});
+    ASSERT_EQ(contents_of(set), every_content(set)) << "round " << round;
+    const std::string run_ending = last_line(runs[0].standard_error);
+    ASSERT_TRUE(holds(runs[0].standard_error, "Successful") ||
+                run_ending == error_line(70, call_site::rename_step(kListLength, 1)))
+        << "round " << round << ": " << runs[0].standard_error;
+  }
+}
+
+TEST_P(TwoWorkers, FinishBesideUndoLosesNothing) {
+  const RotationSet set(RotationSet::slot_names(kListLength), parent());
+  for (int round = 1; round <= kRounds; ++round) {
+    const int step = round % (kListLength + 1) + 1;
+    const ProgramRun killed = run_without_terminal(worker(
+        MERIVOL_BINARY, set.dir(), {}, inject(GetParam().inside_a_step, "signal=SIGKILL", step)));
+    ASSERT_TRUE(killed_by(killed, SIGKILL)) << "round " << round << ": " << describe(killed.exit);
+
+    const auto recoveries = run_together({worker(MERIVOL_RECOVER_BINARY, set.dir(), {"--finish"}),
+                                          worker(MERIVOL_RECOVER_BINARY, set.dir(), {"--undo"})});
+    ASSERT_EQ(contents_of(set), every_content(set)) << "round " << round;
+    // One of them put the names right; the set is whole again.
+    ASSERT_FALSE(set.dir().exists(kTemporaryFile))
+        << "round " << round << ":\n"
+        << recoveries[0].standard_error << recoveries[1].standard_error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grounds, TwoWorkers, ::testing::ValuesIn(kGrounds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace merivol::testing
