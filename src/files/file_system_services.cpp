@@ -6,6 +6,7 @@
 #include "files/file_names.h"
 #include "files/host_file_system.h"
 #include "files/open_file.h"
+#include "files/others_reach.h"
 #include "files/out_of_memory.h"
 #include "files/renaming.h"
 
@@ -28,6 +29,7 @@ OpenFile& FileSystemServices::open_file(FileNumber number) {
 void FileSystemServices::open_probe(std::string_view name, FileNumber number) {
   out_of_memory_as_failure([&] {
     check_open_request(name, number);
+    refuse_file_others_could_change(name);
     open_files_.emplace(number, OpenFile::for_probe(open_for_probe(name)));
   });
 }
@@ -40,6 +42,7 @@ void FileSystemServices::open_input(std::string_view name, FileNumber number) {
       open_files_.emplace(number, OpenFile::for_keyboard());
       return;
     }
+    refuse_file_others_could_change(name);
     open_files_.emplace(number, OpenFile::for_input(open_for_input(name)));
   });
 }
@@ -76,6 +79,7 @@ void FileSystemServices::hold_set(std::span<const std::string_view> names) {
     for (const std::string_view name : names) {
       if (!is_bad_rename_name(name)) usable.push_back(name);
     }
+    refuse_entries_others_could_change(usable);
     set_.hold(usable);
   });
 }

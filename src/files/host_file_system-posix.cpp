@@ -9,6 +9,7 @@
 #include <string>
 
 #include "files/errno_codes-posix.h"
+#include "files/others_reach.h"
 #include "files/path_names-posix.h"
 #include "files/retry-posix.h"
 
@@ -18,8 +19,10 @@ namespace {
 // O_NONBLOCK keeps an open of a FIFO or a device from waiting; regular files ignore it.
 constexpr int kOpenFlags = O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
 
-// The accesses a probe asks for, in order.
+// The accesses a probe asks for, in order. Root is granted the first whatever the file's mode,
+// so it asks for no more than the probe needs: to read the length.
 constexpr int kProbeAccesses[] = {O_RDWR, O_WRONLY, O_RDONLY};
+constexpr int kRootsProbeAccesses[] = {O_RDONLY};
 
 int descriptor(HostFile::Handle handle) { return static_cast<int>(handle); }
 
@@ -87,8 +90,8 @@ HostFile::~HostFile() {
 }
 
 std::size_t HostFile::read(std::span<char> buffer) {
-  const ssize_t got = retry_on_interrupt(
-      [&] { return ::read(descriptor(handle_), buffer.data(), buffer.size()); });
+  const ssize_t got =
+      retry_on_interrupt([&] { return ::read(descriptor(handle_), buffer.data(), buffer.size()); });
   if (got < 0) raise_errno();
   return static_cast<std::size_t>(got);
 }
@@ -111,7 +114,8 @@ void HostFile::close() {
 HostFile open_for_probe(std::string_view name) {
   const std::string path(name);
   int last_error = 0;
-  for (const int access : kProbeAccesses) {
+  for (const int access : runs_as_root() ? std::span<const int>(kRootsProbeAccesses)
+                                         : std::span<const int>(kProbeAccesses)) {
     const int fd = open_existing(path, access);
     if (fd >= 0) return regular_file_only(HostFile(fd));
     last_error = errno;

@@ -307,12 +307,20 @@ std::string done_text(Mode mode, int n, std::string_view config_name) {
   return "Finished: " + files + " are rotated; FILONE.TMP is free.";
 }
 
-std::string set_not_held_text(ErrorCode code) {
+std::string set_not_held_text(ErrorCode code, bool as_root) {
   if (code == ErrorCode::kWriteProtected) {
     return "another merivol or merivol-recover is at work on these names (it holds the lock on "
            "their directories); run merivol-recover again once it has ended";
   }
-  return "the directories of the names cannot be held: " + failure_text(code);
+  return "the directories of the names cannot be held: " + failure_text(code) +
+         root_refusal_note(code, as_root);
+}
+
+std::string root_refusal_note(ErrorCode code, bool as_root) {
+  if (code != ErrorCode::kAccessDenied || !as_root) return "";
+  return "; run as root, merivol-recover refuses a path that another user could change (their "
+         "directory or symbolic link on the way, one they may write, or their configuration "
+         "file): run it as that user instead, as in runuser -u OWNER -- merivol-recover";
 }
 
 std::string no_longer_removable_text(const Action& action, const ChainNames& names) {

@@ -40,7 +40,11 @@ std::string obstacle_text(const Obstacle& obstacle, const Plan& plan, const Chai
 std::string done_text(Mode mode, int n, std::string_view config_name);
 
 // Why the set could not be held against other runs and recoveries.
-std::string set_not_held_text(ErrorCode code);
+std::string set_not_held_text(ErrorCode code, bool as_root);
+
+// What a refusal as "access denied" means when the process runs as root, and what to do; empty
+// otherwise.
+std::string root_refusal_note(ErrorCode code, bool as_root);
 
 // Why a removal that put a cut-off step right can no longer be made.
 std::string no_longer_removable_text(const Action& action, const ChainNames& names);

@@ -10,6 +10,7 @@
 #include "app/run_time_error.h"
 #include "files/file_names.h"
 #include "files/name_lookup.h"
+#include "files/others_reach.h"
 #include "recover/chain_state.h"
 #include "recover/held_signals.h"
 #include "recover/recover_texts.h"
@@ -74,7 +75,7 @@ class Recovery {
       const std::vector<std::string_view> alone{kTemporaryName};
       files_.hold_set(list ? names_of_the_set(*list) : alone);
     } catch (const OperationFailure& failure) {
-      return refuse(set_not_held_text(failure.code));
+      return refuse(set_not_held_text(failure.code, runs_as_root()));
     }
 
     try {
@@ -106,7 +107,7 @@ class Recovery {
 
   int unreadable_config(ErrorCode code) {
     output_.error("merivol-recover: cannot read the configuration file " + config() + ": " +
-                  failure_text(code));
+                  failure_text(code) + root_refusal_note(code, runs_as_root()));
     return kBadInput;
   }
 
