@@ -1,0 +1,390 @@
+// Root's runs over directories that another user controls. A user of the test's own plays the
+// part: she owns a directory, may write a sticky public one, and tries to make root's run
+// rename, move, show or delete root's files in a directory only root may enter. Every such
+// run is refused before anything changes; root's runs in directories only root can change,
+// hers in her own, and root's run as her through runuser rotate as always.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "app/program_counters.h"
+#include "fault/fault_injection.h"
+#include "support/merivol_command.h"
+#include "support/recover_command.h"
+#include "support/test_user.h"
+
+namespace merivol::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// base (root, 0755)
+//   secret/  (root, 0700)  s1 s2 s3 pub: root's files
+//   mal/     (hers, 0755)  m1 m2 m3: her files
+//   public/  (root, 1777)  a sticky directory anyone may write
+//   rootdir/ (root, 0755)  root's configuration files and current directory
+class Layout {
+ public:
+  explicit Layout(const TestUser& user) : user_(user) {
+    ::chmod(base_.path().c_str(), 0755);
+    for (const char* dir : {"secret", "mal", "public", "rootdir"})
+      fs::create_directory(base_ / dir);
+    ::chmod(path("secret").c_str(), 0700);
+    ::chmod(path("public").c_str(), 01777);
+    for (const char* name : {"s1", "s2", "s3", "pub"}) {
+      write_file(path("secret") / name, std::string("root's ") + name + "\n");
+    }
+    for (const char* name : {"m1", "m2", "m3"}) {
+      write_file(path("mal") / name, std::string("her ") + name + "\n");
+    }
+    user_.give(path("mal"));
+  }
+
+  fs::path path(std::string_view part) const { return base_ / part; }
+  std::string full(std::string_view part) const { return path(part).string(); }
+
+  // A configuration file listing `names`, written at `where` and, when `hers`, made hers.
+  void config(std::string_view where, const std::vector<std::string>& names,
+              bool hers = false) const {
+    std::string text = "list\r\n";
+    for (const std::string& name : names) text += name + "\r\n";
+    write_file(path(where), text);
+    if (hers) user_.give(path(where));
+  }
+  // A symbolic link at `where` to `target`, hers or root's.
+  void link(std::string_view where, std::string_view target, bool hers) const {
+    fs::create_symlink(target, path(where));
+    if (hers) user_.give(path(where));
+  }
+
+  // Every file and link under base with what it holds or points to, and who owns it.
+  std::map<std::string, std::string> snapshot() const {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(base_.path())) {
+      struct stat status {};
+      ::lstat(entry.path().c_str(), &status);
+      std::string what = "owner " + std::to_string(status.st_uid) + ": ";
+      if (S_ISLNK(status.st_mode)) {
+        what += "link to " + fs::read_symlink(entry.path()).string();
+      } else if (S_ISREG(status.st_mode)) {
+        what += read_file(entry.path());
+      } else {
+        what += "directory";
+      }
+      entries[fs::relative(entry.path(), base_.path()).string()] = what;
+    }
+    return entries;
+  }
+
+  const TestUser& user() const { return user_; }
+
+ private:
+  TempDir base_;
+  const TestUser& user_;
+};
+
+struct RootsRun {
+  fs::path program = MERIVOL_BINARY;
+  std::string directory = {};  // under base
+  std::vector<std::string> arguments = {};
+  std::vector<std::string> strace = {};  // options; none: run as it is
+  bool as_her = false;
+  bool through_runuser = false;
+};
+
+ChildCommand command_for(const RootsRun& run, const Layout& layout) {
+  ChildCommand command;
+  command.program = run.program;
+  command.arguments = run.arguments;
+  command.working_directory = layout.path(run.directory);
+  if (!run.strace.empty()) {
+    TempDir unused;
+    command = program_under_strace(run.program, unused, run.strace, run.arguments);
+    command.working_directory = layout.path(run.directory);
+  }
+  if (run.as_her) command = layout.user().as_this_user(command);
+  if (run.through_runuser) {
+    std::vector<std::string> arguments = {"-u", layout.user().name(), "--",
+                                          command.program.string()};
+    arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
+    command.program = "/usr/sbin/runuser";
+    command.arguments = std::move(arguments);
+  }
+  return command;
+}
+
+// --- Refused: nothing changes --------------------------------------------------------------
+
+struct Attack {
+  const char* name;
+  std::function<RootsRun(const Layout&)> prepare;
+  // merivol's error line; empty for merivol-recover, which refuses with exit status 1.
+  std::string error_line;
+};
+
+void PrintTo(const Attack& attack, std::ostream* out) { *out << attack.name; }
+
+std::vector<std::string> in_secret_through(std::string_view dir) {
+  return {std::string(dir) + "/s1", std::string(dir) + "/s2", std::string(dir) + "/s3"};
+}
+
+const std::string kAtStep1 = error_line(75, call_site::rename_step(3, 1));
+const std::string kAtTheProbe = error_line(75, call_site::kProbeOpen);
+const std::string kAtTheOpen = error_line(75, call_site::kOpenConfig);
+
+const Attack kAttacks[] = {
+    {"LinkedDirectoryInHers",
+     [](const Layout& l) {
+       l.link("mal/d", "../secret", true);
+       l.config("rootdir/list.cfg", in_secret_through("../mal/d"));
+       return RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}};
+     },
+     kAtStep1},
+    {"LinkedDirectoryInPublic",
+     [](const Layout& l) {
+       l.link("public/d", "../secret", true);
+       l.config("rootdir/list.cfg", in_secret_through("../public/d"));
+       return RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}};
+     },
+     kAtStep1},
+    // FILONE.TMP would lie in her directory, for her to take away.
+    {"RunInHerDirectory",
+     [](const Layout& l) {
+       l.config("rootdir/list.cfg", in_secret_through(l.full("secret")));
+       return RootsRun{.directory = "mal", .arguments = {l.full("rootdir/list.cfg")}};
+     },
+     kAtStep1},
+    // Her directory, which she can swap for a link to root's once FILONE.TMP appears.
+    {"HerDirectoryListed",
+     [](const Layout& l) {
+       l.config("rootdir/list.cfg", {"../mal/m1", "../mal/m2", "../mal/m3"});
+       return RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}};
+     },
+     kAtStep1},
+    {"HerDirectoryLinkWay",
+     [](const Layout& l) {
+       l.config("rootdir/list.cfg", {"../mal/m1", "../mal/m2", "../mal/m3"});
+       return RootsRun{.directory = "rootdir",
+                       .arguments = {"list.cfg"},
+                       .strace = {"-e", "inject=renameat2:error=EINVAL"}};
+     },
+     kAtStep1},
+    {"HerConfigWithNoArgument",
+     [](const Layout& l) {
+       l.config("mal/MERIVOL.CFG", {"../secret/pub", l.full("mal/loot"), "m1"}, true);
+       return RootsRun{.directory = "mal"};
+     },
+     kAtTheProbe},
+    {"HerConfigNamed",
+     [](const Layout& l) {
+       l.config("mal/her.cfg", {"../secret/s1", "../secret/s2"}, true);
+       return RootsRun{.directory = "rootdir", .arguments = {"../mal/her.cfg"}};
+     },
+     kAtTheOpen},
+    // Her link as MERIVOL.CFG, to a file of root's: the probe must not open it.
+    {"ConfigLinkToRootsFile",
+     [](const Layout& l) {
+       l.link("mal/MERIVOL.CFG", "../secret/pub", true);
+       return RootsRun{.directory = "mal"};
+     },
+     kAtTheProbe},
+    {"ConfigOthersMayWrite",
+     [](const Layout& l) {
+       l.config("rootdir/list.cfg", in_secret_through("../secret"));
+       ::chmod(l.path("rootdir/list.cfg").c_str(), 0666);
+       return RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}};
+     },
+     kAtTheOpen},
+    {"HerEntryInPublic",
+     [](const Layout& l) {
+       write_file(l.path("public/r1"), "root's r1\n");
+       write_file(l.path("public/h2"), "her h2\n");
+       l.user().give(l.path("public/h2"));
+       write_file(l.path("public/r3"), "root's r3\n");
+       l.config("rootdir/list.cfg", {"../public/r1", "../public/h2", "../public/r3"});
+       return RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}};
+     },
+     kAtStep1},
+    // merivol-recover --finish on a FILONE.TMP of hers beside her linked directory.
+    {"RecoverPlantedTemporary",
+     [](const Layout& l) {
+       l.link("mal/d", "../secret", true);
+       write_file(l.path("mal/FILONE.TMP"), "hers\n");
+       l.user().give(l.path("mal/FILONE.TMP"));
+       l.config("rootdir/list.cfg", in_secret_through(l.full("mal/d")));
+       return RootsRun{.program = MERIVOL_RECOVER_BINARY,
+                       .directory = "mal",
+                       .arguments = {"--finish", l.full("rootdir/list.cfg")}};
+     },
+     ""},
+    // Her directory holds one file under two names: the removal could be raced.
+    {"RecoverBothNamesInHers",
+     [](const Layout& l) {
+       fs::create_hard_link(l.path("mal/m1"), l.path("mal/FILONE.TMP"));
+       l.config("rootdir/list.cfg", {"m1", "m2", "m3"});
+       return RootsRun{.program = MERIVOL_RECOVER_BINARY,
+                       .directory = "mal",
+                       .arguments = {"--finish", l.full("rootdir/list.cfg")}};
+     },
+     ""},
+};
+
+class RootRun : public ::testing::TestWithParam<Attack> {
+ protected:
+  void SetUp() override {
+    if (!user_.unavailable().empty()) GTEST_SKIP() << user_.unavailable();
+  }
+  TestUser user_;
+};
+
+TEST_P(RootRun, IsRefusedAndNothingChanges) {
+  const Layout layout(user_);
+  const RootsRun run = GetParam().prepare(layout);
+  const auto before = layout.snapshot();
+
+  const ProgramRun result = run_without_terminal(command_for(run, layout));
+
+  if (GetParam().error_line.empty()) {
+    EXPECT_TRUE(result.exit.exited && result.exit.code == 1) << describe(result.exit);
+    EXPECT_TRUE(holds(result.standard_error, "access denied (error 75)")) << result.standard_error;
+    EXPECT_TRUE(holds(result.standard_error, "runuser -u OWNER")) << result.standard_error;
+  } else {
+    EXPECT_TRUE(exited_normally(result)) << describe(result.exit);
+    EXPECT_EQ(last_line(result.standard_error), GetParam().error_line) << result.standard_error;
+  }
+  EXPECT_EQ(layout.snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Attacks, RootRun, ::testing::ValuesIn(kAttacks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Rotated as always ---------------------------------------------------------------------
+
+struct Allowed {
+  const char* name;
+  std::function<RootsRun(const Layout&)> prepare;
+  std::vector<std::string> rotated;  // the listed files under base, in list order
+};
+
+void PrintTo(const Allowed& allowed, std::ostream* out) { *out << allowed.name; }
+
+const Allowed kAllowed[] = {
+    {"RootInRootsDirectories",
+     [](const Layout& l) {
+       l.config("rootdir/list.cfg", in_secret_through("../secret"));
+       return RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}};
+     },
+     {"secret/s1", "secret/s2", "secret/s3"}},
+    {"RootThroughItsOwnLink",
+     [](const Layout& l) {
+       l.link("rootdir/to-secret", "../secret", false);
+       l.config("rootdir/list.cfg", in_secret_through("to-secret"));
+       return RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}};
+     },
+     {"secret/s1", "secret/s2", "secret/s3"}},
+    {"RootsEntriesInPublic",
+     [](const Layout& l) {
+       for (const char* name : {"r1", "r2", "r3"}) write_file(l.path("public") / name, name);
+       l.config("rootdir/list.cfg", {"../public/r1", "../public/r2", "../public/r3"});
+       return RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}};
+     },
+     {"public/r1", "public/r2", "public/r3"}},
+    // Nobody but root may pass through secret/, so what lies below it is out of her reach.
+    {"HersBelowARootOnlyDirectory",
+     [](const Layout& l) {
+       fs::create_directory(l.path("secret/hers"));
+       for (const char* name : {"x1", "x2", "x3"}) write_file(l.path("secret/hers") / name, name);
+       l.user().give(l.path("secret/hers"));
+       l.config("rootdir/list.cfg",
+                {"../secret/hers/x1", "../secret/hers/x2", "../secret/hers/x3"});
+       return RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}};
+     },
+     {"secret/hers/x1", "secret/hers/x2", "secret/hers/x3"}},
+    {"HerselfInHerDirectory",
+     [](const Layout& l) {
+       l.config("mal/MERIVOL.CFG", {"m1", "m2", "m3"}, true);
+       return RootsRun{.directory = "mal", .as_her = true};
+     },
+     {"mal/m1", "mal/m2", "mal/m3"}},
+    {"HerselfInPublic",
+     [](const Layout& l) {
+       for (const char* name : {"p1", "p2", "p3"}) write_file(l.path("public") / name, name);
+       l.user().give(l.path("public/p1"));
+       l.user().give(l.path("public/p2"));
+       l.user().give(l.path("public/p3"));
+       l.config("public/MERIVOL.CFG", {"p1", "p2", "p3"}, true);
+       return RootsRun{.directory = "public", .as_her = true};
+     },
+     {"public/p1", "public/p2", "public/p3"}},
+    {"RootAsHerThroughRunuser",
+     [](const Layout& l) {
+       l.config("mal/MERIVOL.CFG", {"m1", "m2", "m3"}, true);
+       return RootsRun{.directory = "mal", .through_runuser = true};
+     },
+     {"mal/m1", "mal/m2", "mal/m3"}},
+};
+
+class PermittedRun : public ::testing::TestWithParam<Allowed> {
+ protected:
+  void SetUp() override {
+    if (!user_.unavailable().empty()) GTEST_SKIP() << user_.unavailable();
+  }
+  TestUser user_;
+};
+
+TEST_P(PermittedRun, RotatesAsAlways) {
+  const Layout layout(user_);
+  const RootsRun run = GetParam().prepare(layout);
+  std::vector<std::string> before;
+  for (const std::string& name : GetParam().rotated) before.push_back(read_file(layout.path(name)));
+
+  const ProgramRun result = run_without_terminal(command_for(run, layout));
+
+  EXPECT_TRUE(exited_normally(result)) << describe(result.exit);
+  EXPECT_TRUE(holds(result.standard_error, "Successful")) << result.standard_error;
+  const std::vector<std::string>& names = GetParam().rotated;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    EXPECT_EQ(read_file(layout.path(names[k])), before[(k + 1) % names.size()]) << names[k];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, PermittedRun, ::testing::ValuesIn(kAllowed),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// In a sticky public directory root's entries are out of her hands while the run goes on:
+// held between two steps, the run sees her try to move and remove them, and fail.
+TEST_F(PermittedRun, RootsEntriesInPublicStayRootsDuringTheRun) {
+  const Layout layout(user_);
+  for (const char* name : {"r1", "r2", "r3"}) write_file(layout.path("public") / name, name);
+  layout.config("rootdir/list.cfg", {"r1", "r2", "r3"});
+  RootsRun run{.directory = "public",
+               .arguments = {layout.full("rootdir/list.cfg")},
+               .strace = {"-e", "inject=renameat2:delay_enter=1000000:when=2"}};
+  auto result = std::async(std::launch::async,
+                           [&] { return run_without_terminal(command_for(run, layout)); });
+  for (int tries = 0; tries < 400 && !fs::exists(layout.path("public/FILONE.TMP")); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(fs::exists(layout.path("public/FILONE.TMP"))) << "the run never made step 1";
+
+  EXPECT_FALSE(user_.run("/bin/mv", {"-f", "r2", "mine"}, layout.path("public")));
+  EXPECT_FALSE(user_.run("/bin/rm", {"-f", "r3"}, layout.path("public")));
+  EXPECT_FALSE(user_.run("/bin/rm", {"-f", "FILONE.TMP"}, layout.path("public")));
+
+  EXPECT_TRUE(holds(result.get().standard_error, "Successful"));
+  EXPECT_EQ(read_file(layout.path("public/r1")), "r2");
+  EXPECT_EQ(read_file(layout.path("public/r2")), "r3");
+  EXPECT_EQ(read_file(layout.path("public/r3")), "r1");
+}
+
+}  // namespace
+}  // namespace merivol::testing
