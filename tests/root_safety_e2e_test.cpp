@@ -101,6 +101,24 @@ struct RootsRun {
   bool through_runuser = false;
 };
 
+std::vector<std::string> lines_of_file(const fs::path& path) {
+  std::vector<std::string> lines;
+  std::string text = read_file(path);
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
 ChildCommand command_for(const RootsRun& run, const Layout& layout) {
   ChildCommand command;
   command.program = run.program;
@@ -359,6 +377,44 @@ TEST_P(PermittedRun, RotatesAsAlways) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, PermittedRun, ::testing::ValuesIn(kAllowed),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The root crontab of examples/timers, its command as cron runs it, for a roster that she owns:
+// rotated as her, and the screen of the good run in her rotation.log.
+TEST_F(PermittedRun, RootsCrontabExampleRotatesAsTheOwner) {
+  const Layout layout(user_);
+  layout.config("mal/MERIVOL.CFG", {"m1", "m2", "m3"}, true);
+  std::string command;
+  std::string path;
+  for (const std::string& line :
+       lines_of_file(fs::path(MERIVOL_SOURCE_DIR) / "examples" / "timers" / "root-crontab")) {
+    if (line.starts_with("PATH=")) path = line.substr(5);
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9') command = line;
+  }
+  ASSERT_FALSE(command.empty()) << "no job line in the example";
+  // The five time fields go; the roster and its owner become hers.
+  for (int field = 0; field < 5; ++field) command.erase(0, command.find_first_of(' ', 0) + 1);
+  command.erase(0, command.find_first_not_of(' '));
+  replace_all(command, "/srv/roster", layout.full("mal"));
+  replace_all(command, "-u roster", "-u " + layout.user().name());
+  // merivol and merivol-checked where the example's PATH finds them installed.
+  TempDir bin;
+  ::chmod(bin.path().c_str(), 0755);
+  fs::create_symlink(MERIVOL_BINARY, bin / "merivol");
+  fs::create_symlink(fs::path(MERIVOL_SOURCE_DIR) / "examples/timers/merivol-checked",
+                     bin / "merivol-checked");
+  replace_all(path, "/usr/local/bin", bin.path().string());
+  ChildCommand cron;
+  cron.program = "/bin/sh";
+  cron.arguments = {"-c", command};
+  cron.environment = {{"PATH", path}, {"TERM", std::nullopt}};
+
+  const ProgramRun run = run_without_terminal(cron);
+
+  EXPECT_TRUE(exited_normally(run)) << describe(run.exit) << run.standard_error;
+  EXPECT_EQ(read_file(layout.path("mal/m1")), "her m2\n");
+  EXPECT_EQ(read_file(layout.path("mal/m3")), "her m1\n");
+  EXPECT_TRUE(holds(read_file(layout.path("mal/rotation.log")), "Completion: Successful"));
+}
 
 // In a sticky public directory root's entries are out of her hands while the run goes on:
 // held between two steps, the run sees her try to move and remove them, and fail.

@@ -83,14 +83,10 @@ TEST_P(ConcurrentRuns, EveryFileSurvivesExactlyOnce) {
   for (int k = 1; k <= kListLength; ++k) expected.insert(files.contents(k));
   EXPECT_EQ(contents, expected);
 
-  // A run holds the set's lock from before its first rename to its end, and FILONE.TMP from
-  // its first rename to its last, so no other run can start its chain meanwhile: a run that
-  // collides fails at step 1 and changes nothing, with 70 (the lock is held), 53 (the first
-  // name is away) or 58 (FILONE.TMP is taken), and the files stand rotated once per
-  // successful run.
-  const std::set<std::string> collisions = {error_line(53, call_site::rename_step(kListLength, 1)),
-                                            error_line(58, call_site::rename_step(kListLength, 1)),
-                                            error_line(70, call_site::rename_step(kListLength, 1))};
+  // A run holds the set's lock from before its first rename to its end, so no other run can
+  // start its chain meanwhile: a run that collides fails at step 1 with 70 and changes
+  // nothing, and the files stand rotated once per successful run.
+  const std::set<std::string> collisions = {error_line(70, call_site::rename_step(kListLength, 1))};
   int successful = 0;
   std::cout << kProcesses << " processes x " << contention.runs_each << " runs, " << contention.name
             << ":";
