@@ -1,59 +1,25 @@
 #include "support/mounted_file_system.h"
 
 #include <fcntl.h>
-#include <linux/loop.h>
 #include <sched.h>
-#include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <stdexcept>
 #include <thread>
 
-#include "support/run_program.h"
+#include "support/host_tools.h"
+#include "support/smb_server.h"
+#include "support/ssh_server.h"
 
 namespace merivol::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Why a file system cannot be had on this machine; the test is skipped with the message.
-struct Unavailable : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-std::string system_error(std::string_view what) {
-  return std::string(what) + ": " + std::strerror(errno);
-}
-
-std::filesystem::path tool(std::string_view name, std::string_view package) {
-  for (const char* dir : {"/usr/sbin", "/sbin", "/usr/bin", "/bin"}) {
-    const std::filesystem::path candidate = std::filesystem::path(dir) / name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  throw Unavailable(std::string(name) + " is not installed (Debian package " +
-                    std::string(package) + ", see tests/debian-packages)");
-}
-
-// Runs a tool to its end; a failure is thrown with what the tool said.
-void run_tool(const std::filesystem::path& program, std::vector<std::string> arguments) {
-  ChildCommand command;
-  command.program = program;
-  command.arguments = std::move(arguments);
-  const ProgramRun run = run_without_terminal(command);
-  if (!run.exit.exited || run.exit.code != 0) {
-    throw std::runtime_error(program.filename().string() + " failed (" + describe(run.exit) +
-                             "): " + run.standard_error);
-  }
-}
 
 // Once per process: a mount namespace of its own, private, so that no mount of a test is seen
 // outside it and every one goes when the process ends, however it ends.
@@ -82,37 +48,16 @@ class Descriptor {
   int fd_;
 };
 
-// Mounts `image` through a free loop device that detaches itself when the mount goes.
-void mount_image(const std::filesystem::path& image, const std::filesystem::path& target,
-                 const char* type, unsigned long flags, const std::string& options) {
-  const Descriptor control(::open("/dev/loop-control", O_RDWR | O_CLOEXEC));
-  if (control.get() < 0) throw Unavailable(system_error("no loop devices (/dev/loop-control)"));
-  const Descriptor backing(::open(image.c_str(), O_RDWR | O_CLOEXEC));
-  if (backing.get() < 0) throw std::runtime_error(system_error("open " + image.string()));
-  // Another process may take the free device between the question and the configuration.
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    const int number = ::ioctl(control.get(), LOOP_CTL_GET_FREE);
-    if (number < 0) throw Unavailable(system_error("no free loop device"));
-    const std::string device = "/dev/loop" + std::to_string(number);
-    const Descriptor loop(::open(device.c_str(), O_RDWR | O_CLOEXEC));
-    if (loop.get() < 0) {
-      if (errno == ENOENT) throw Unavailable(device + " did not appear (no device nodes)");
-      continue;
-    }
-    loop_config config{};
-    config.fd = static_cast<__u32>(backing.get());
-    config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
-    if (::ioctl(loop.get(), LOOP_CONFIGURE, &config) != 0) {
-      if (errno == EBUSY) continue;
-      throw Unavailable(system_error("cannot set up " + device));
-    }
-    // The open descriptor keeps the device until the mount holds it.
-    if (::mount(device.c_str(), target.c_str(), type, flags, options.c_str()) != 0) {
-      throw std::runtime_error(system_error("mount " + image.filename().string() + " as " + type));
-    }
-    return;
+// Mounts `image` through a free loop device, which detaches itself when the mount goes. The
+// device is writable even for a read-only mount: mounting replays the journal onto it.
+Mount mount_image(const std::filesystem::path& image, const std::filesystem::path& target,
+                  const char* type, unsigned long flags, const std::string& options) {
+  LoopDevice device = LoopDevice::attach(image, false);
+  if (::mount(device.path().c_str(), target.c_str(), type, flags, options.c_str()) != 0) {
+    throw std::runtime_error(system_error("mount " + image.filename().string() + " as " + type));
   }
-  throw Unavailable("every free loop device was taken by others meanwhile");
+  device.let_go();  // the mount holds it now
+  return Mount(target, {}, std::move(device));
 }
 
 struct DiskFormat {
@@ -160,6 +105,69 @@ const DiskFormat& format_of(FileSystemKind kind) {
   }
 }
 
+// The FUSE drivers of disk images: each kept in the foreground, so that it is a child of
+// the test's own that ends with it.
+struct FuseImage {
+  const char* mkfs;
+  const char* mkfs_package;
+  std::vector<std::string> mkfs_options;
+  const char* driver;
+  const char* driver_package;
+  bool on_loop_device;  // exfat-fuse takes a block device, not an image file
+};
+
+const FuseImage& fuse_image_of(FileSystemKind kind) {
+  static const FuseImage fat32{.mkfs = "mkfs.vfat",
+                               .mkfs_package = "dosfstools",
+                               .mkfs_options = {"-F", "32"},
+                               .driver = "fusefat",
+                               .driver_package = "fusefat",
+                               .on_loop_device = false};
+  static const FuseImage exfat{.mkfs = "mkfs.exfat",
+                               .mkfs_package = "exfatprogs",
+                               .mkfs_options = {},
+                               .driver = "mount.exfat-fuse",
+                               .driver_package = "exfat-fuse",
+                               .on_loop_device = true};
+  static const FuseImage ntfs{.mkfs = "mkntfs",
+                              .mkfs_package = "ntfs-3g",
+                              .mkfs_options = {"-q", "-F", "-Q"},
+                              .driver = "ntfs-3g",
+                              .driver_package = "ntfs-3g",
+                              .on_loop_device = false};
+  switch (kind) {
+    case FileSystemKind::kFat32:
+      return fat32;
+    case FileSystemKind::kExfat:
+      return exfat;
+    default:
+      return ntfs;
+  }
+}
+
+// How each driver is told to stay in the foreground: fusefat takes FUSE's -f and refuses to
+// write unless told rw+; exfat-fuse stays with -d (which logs every call too); ntfs-3g with
+// no_detach. fusefat hands zeros to a read of a file that another process opens for writing
+// meanwhile (the program opens MERIVOL.CFG so, then reads it) unless the kernel keeps the
+// file's cache while its size and time stay (auto_cache).
+std::vector<std::string> driver_arguments(FileSystemKind kind, const std::string& source,
+                                          const std::string& target, bool read_only) {
+  switch (kind) {
+    case FileSystemKind::kFat32:
+      return {"-f", "-o", read_only ? "ro,auto_cache" : "rw+,auto_cache", source, target};
+    case FileSystemKind::kExfat:
+      if (read_only) return {"-d", "-o", "ro", source, target};
+      return {"-d", source, target};
+    default:
+      return {"-o", read_only ? "ro,no_detach" : "no_detach", source, target};
+  }
+}
+
+bool is_fuse_image(FileSystemKind kind) {
+  return kind == FileSystemKind::kFat32 || kind == FileSystemKind::kExfat ||
+         kind == FileSystemKind::kNtfs;
+}
+
 dev_t device_of(const std::filesystem::path& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) throw std::runtime_error(system_error(path.string()));
@@ -171,6 +179,50 @@ constexpr long kFuseMagic = 0x65735546;
 bool is_fuse_mount(const std::filesystem::path& path) {
   struct statfs status {};
   return ::statfs(path.c_str(), &status) == 0 && status.f_type == kFuseMagic;
+}
+
+void require_fuse() {
+  if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+    throw Unavailable(system_error("no FUSE (/dev/fuse)"));
+  }
+}
+
+// Starts a FUSE driver that stays in the foreground and waits until it has mounted `target`;
+// `device` is the loop device it was given, held until then.
+Mount mount_by_driver(const std::filesystem::path& driver_program,
+                      std::vector<std::string> arguments, const std::filesystem::path& target,
+                      BackgroundProcess::Options options, LoopDevice device = {}) {
+  require_fuse();
+  const std::string name = driver_program.filename().string();
+  const std::filesystem::path log = options.log;
+  BackgroundProcess driver(driver_program, std::move(arguments), options);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!is_fuse_mount(target)) {
+    if (!driver.running()) {
+      throw Unavailable(name + " ended before it mounted (" + driver.ended_how() +
+                        "):" + tail_of(log));
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      throw Unavailable(name + " did not mount within 10 s:" + tail_of(log));
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  device.let_go();  // the driver holds it now
+  return Mount(target, std::move(driver), std::move(device));
+}
+
+// fsync of every directory and file under `root`.
+void flush_every_entry(const std::filesystem::path& root) {
+  const auto flush = [](const std::filesystem::path& path) {
+    const Descriptor entry(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (entry.get() < 0 || ::fsync(entry.get()) != 0) {
+      throw std::runtime_error(system_error("fsync " + path.string()));
+    }
+  };
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.is_directory() || entry.is_regular_file()) flush(entry.path());
+  }
+  flush(root);
 }
 
 }  // namespace
@@ -189,33 +241,51 @@ std::string_view name_of(FileSystemKind kind) {
       return "overlayfs";
     case FileSystemKind::kBindfs:
       return "bindfs";
+    case FileSystemKind::kFat32:
+      return "fat32";
+    case FileSystemKind::kExfat:
+      return "exfat";
+    case FileSystemKind::kNtfs:
+      return "ntfs";
+    case FileSystemKind::kSshfs:
+      return "sshfs";
+    case FileSystemKind::kSmb:
+      return "smb";
   }
   return "?";
 }
 
 bool has_disk_image(FileSystemKind kind) {
   return kind == FileSystemKind::kExt4 || kind == FileSystemKind::kXfs ||
-         kind == FileSystemKind::kBtrfs;
+         kind == FileSystemKind::kBtrfs || is_fuse_image(kind);
 }
 
 Mount::~Mount() { unmount(); }
 
 Mount& Mount::operator=(Mount&& other) noexcept {
-  unmount();
-  target_ = std::exchange(other.target_, {});
+  if (this != &other) {
+    unmount();
+    target_ = std::exchange(other.target_, {});
+    driver_ = std::move(other.driver_);
+    device_ = std::move(other.device_);
+  }
   return *this;
 }
 
 void Mount::unmount() {
-  if (target_.empty()) return;
-  // A process that just ended may still hold the file system for a moment.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    if (::umount2(target_.c_str(), 0) == 0 || errno == EINVAL || errno == ENOENT) break;
-    if (errno != EBUSY) break;
-    std::this_thread::sleep_for(20ms);
+  if (!target_.empty()) {
+    // A process that just ended may still hold the file system for a moment.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      if (::umount2(target_.c_str(), 0) == 0 || errno == EINVAL || errno == ENOENT) break;
+      if (errno != EBUSY) break;
+      std::this_thread::sleep_for(20ms);
+    }
+    ::umount2(target_.c_str(), MNT_DETACH);  // gone already, or let go once nothing holds it
+    target_.clear();
   }
-  ::umount2(target_.c_str(), MNT_DETACH);  // gone already, or let go once nothing holds it
-  target_.clear();
+  // A FUSE driver ends by itself once its file system is unmounted.
+  driver_.wait_for_end(5s);
+  device_.detach();
 }
 
 MountedFileSystem::MountedFileSystem(FileSystemKind kind) : kind_(kind) {
@@ -237,18 +307,32 @@ MountedFileSystem::MountedFileSystem(FileSystemKind kind) : kind_(kind) {
       case FileSystemKind::kBindfs:
         make_bindfs();
         break;
+      case FileSystemKind::kFat32:
+      case FileSystemKind::kExfat:
+      case FileSystemKind::kNtfs:
+        make_fuse_image();
+        break;
+      case FileSystemKind::kSshfs:
+        make_sshfs();
+        break;
+      case FileSystemKind::kSmb:
+        make_smb();
+        break;
     }
+    if (root_.empty()) root_ = mounted_.path();
   } catch (const std::exception& failure) {
     unavailable_ = std::string(name_of(kind)) + ": " + failure.what();
-    mounted_.unmount();
-    stop_bindfs();
-    base_.unmount();
+    stop_everything();
   }
 }
 
-MountedFileSystem::~MountedFileSystem() {
+MountedFileSystem::~MountedFileSystem() { stop_everything(); }
+
+// The file system first, then the server it reaches and the directory that server serves.
+void MountedFileSystem::stop_everything() {
   mounted_.unmount();
-  stop_bindfs();
+  ssh_server_.reset();
+  smb_server_.reset();
   base_.unmount();
 }
 
@@ -263,8 +347,7 @@ void MountedFileSystem::make_disk() {
   run_tool(make, arguments);
   const std::filesystem::path target = workspace_ / "mnt";
   std::filesystem::create_directory(target);
-  mount_image(image_, target, format.type, 0, format.options);
-  mounted_ = Mount(target);
+  mounted_ = mount_image(image_, target, format.type, 0, format.options);
 }
 
 void MountedFileSystem::make_tmpfs() {
@@ -276,13 +359,20 @@ void MountedFileSystem::make_tmpfs() {
   mounted_ = Mount(target);
 }
 
-void MountedFileSystem::make_overlay() {
-  const std::filesystem::path base = workspace_ / "layers";
+// A tmpfs of the test's own under a FUSE file system or a server, so that the files there
+// are in this mount namespace alone.
+void MountedFileSystem::mount_tmpfs_base(const char* name) {
+  const std::filesystem::path base = workspace_ / name;
   std::filesystem::create_directory(base);
   if (::mount("merivol-test", base.c_str(), "tmpfs", 0, "size=16m,mode=0755") != 0) {
-    throw Unavailable(system_error("mount tmpfs for the layers"));
+    throw Unavailable(system_error(std::string("mount tmpfs for ") + name));
   }
   base_ = Mount(base);
+}
+
+void MountedFileSystem::make_overlay() {
+  mount_tmpfs_base("layers");
+  const std::filesystem::path base = base_.path();
   for (const char* layer : {"lower", "upper", "work"}) {
     std::filesystem::create_directory(base / layer);
   }
@@ -304,66 +394,107 @@ void MountedFileSystem::mount_overlay() {
 
 void MountedFileSystem::make_bindfs() {
   const std::filesystem::path program = tool("bindfs", "bindfs");
-  if (::access("/dev/fuse", R_OK | W_OK) != 0) {
-    throw Unavailable(system_error("no FUSE (/dev/fuse)"));
-  }
-  const std::filesystem::path base = workspace_ / "source";
-  std::filesystem::create_directory(base);
-  if (::mount("merivol-test", base.c_str(), "tmpfs", 0, "size=16m,mode=0755") != 0) {
-    throw Unavailable(system_error("mount tmpfs for the source"));
-  }
-  base_ = Mount(base);
+  mount_tmpfs_base("source");
   const std::filesystem::path target = workspace_ / "mnt";
   std::filesystem::create_directory(target);
-
-  // In the foreground, as a child that ends with this process however it ends.
-  const std::string program_text = program.string();
-  const std::string source_text = base.string();
-  const std::string target_text = target.string();
-  const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error(system_error("fork"));
-  if (pid == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent) ::_exit(127);
-    const int nothing = ::open("/dev/null", O_RDWR);
-    ::dup2(nothing, STDIN_FILENO);
-    ::dup2(nothing, STDOUT_FILENO);
-    ::execl(program_text.c_str(), program_text.c_str(), "-f", source_text.c_str(),
-            target_text.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  bindfs_ = pid;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!is_fuse_mount(target)) {
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) {
-      bindfs_ = -1;
-      throw Unavailable("bindfs ended before it mounted (status " + std::to_string(status) + ")");
-    }
-    if (std::chrono::steady_clock::now() > deadline) throw Unavailable("bindfs did not mount");
-    std::this_thread::sleep_for(5ms);
-  }
-  mounted_ = Mount(target);
+  mounted_ = mount_by_driver(program, {"-f", base_.path().string(), target.string()}, target,
+                             {.log = workspace_ / "bindfs.log"});
 }
 
-void MountedFileSystem::stop_bindfs() {
-  if (bindfs_ < 0) return;
-  // It ends by itself once its file system is unmounted.
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  int status = 0;
-  while (::waitpid(bindfs_, &status, WNOHANG) == 0) {
+void MountedFileSystem::make_fuse_image() {
+  const FuseImage& format = fuse_image_of(kind_);
+  const std::filesystem::path make = tool(format.mkfs, format.mkfs_package);
+  tool(format.driver, format.driver_package);
+  image_ = workspace_ / "disk.img";
+  write_file(image_, "");
+  std::filesystem::resize_file(image_, std::uintmax_t{64} << 20);
+  std::vector<std::string> arguments = format.mkfs_options;
+  arguments.push_back(image_.string());
+  run_tool(make, arguments);
+  const std::filesystem::path target = workspace_ / "mnt";
+  std::filesystem::create_directory(target);
+  mounted_ = mount_fuse_image(image_, target, false);
+}
+
+Mount MountedFileSystem::mount_fuse_image(const std::filesystem::path& image,
+                                          const std::filesystem::path& target,
+                                          bool read_only) const {
+  const FuseImage& format = fuse_image_of(kind_);
+  const std::filesystem::path log = target.string() + ".log";
+  LoopDevice device;
+  if (format.on_loop_device) device = LoopDevice::attach(image, read_only);
+  const std::string source = format.on_loop_device ? device.path() : image.string();
+  return mount_by_driver(tool(format.driver, format.driver_package),
+                         driver_arguments(kind_, source, target.string(), read_only), target,
+                         {.log = log}, std::move(device));
+}
+
+void MountedFileSystem::make_sshfs() {
+  const std::filesystem::path sshfs = tool("sshfs", "sshfs");
+  mount_tmpfs_base("served");
+  const std::filesystem::path server_dir = workspace_ / "ssh";
+  std::filesystem::create_directory(server_dir);
+  ssh_server_ = std::make_unique<SshServer>(server_dir);
+  const std::filesystem::path target = workspace_ / "mnt";
+  std::filesystem::create_directory(target);
+  // The server's key alone is known: on a port that another test took meanwhile the login
+  // fails rather than reach that test's server.
+  const std::string ssh_options =
+      "IdentityFile=" + ssh_server_->client_key().string() +
+      ",UserKnownHostsFile=" + ssh_server_->known_hosts().string() +
+      ",GlobalKnownHostsFile=/dev/null,StrictHostKeyChecking=yes,BatchMode=yes";
+  mounted_ =
+      mount_by_driver(sshfs,
+                      {"-f", "-F", "/dev/null", "-p", std::to_string(ssh_server_->port()), "-o",
+                       ssh_options, "root@127.0.0.1:" + base_.path().string(), target.string()},
+                      target, {.log = workspace_ / "sshfs.log"});
+}
+
+void MountedFileSystem::make_smb() {
+  const std::filesystem::path smbnetfs = tool("smbnetfs", "smbnetfs");
+  mount_tmpfs_base("served");
+  const std::filesystem::path server_dir = workspace_ / "smb-server";
+  std::filesystem::create_directory(server_dir);
+  smb_server_ = std::make_unique<SmbServer>(server_dir, base_.path());
+
+  // smbnetfs reads its configuration and libsmbclient's from ~/.smb of the HOME it is given.
+  // It names a server by its host in the first level of the tree and takes "host:port".
+  const std::filesystem::path home = workspace_ / "smb-client";
+  std::filesystem::create_directories(home / ".smb");
+  const std::string host = "127.0.0.1:" + std::to_string(smb_server_->port());
+  write_file(home / ".smb" / "smb.conf", "[global]\n  client min protocol = SMB2\n");
+  write_file(home / ".smb" / "smbnetfs.conf",
+             "smb_query_browsers false\nauth \"guest\" \"\"\nhost " + host + " visible=true\n");
+  // It refuses a configuration with passwords that others may read.
+  std::filesystem::permissions(
+      home / ".smb" / "smbnetfs.conf",
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const std::filesystem::path target = workspace_ / "mnt";
+  std::filesystem::create_directory(target);
+  const std::filesystem::path log = workspace_ / "smbnetfs.log";
+  mounted_ = mount_by_driver(
+      smbnetfs, {"-f", target.string()}, target,
+      {.log = log, .environment = {{"HOME", home.string()}}, .own_process_group = true});
+  // The share appears once smbnetfs has logged in to it.
+  const std::filesystem::path share = target / host / SmbServer::kShare;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  std::error_code error;
+  while (!std::filesystem::is_directory(share, error)) {
     if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(bindfs_, SIGKILL);
-      ::waitpid(bindfs_, &status, 0);
-      break;
+      throw Unavailable("smbnetfs did not show the share within 10 s:" + tail_of(log));
     }
-    std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(20ms);
   }
-  bindfs_ = -1;
+  root_ = share;
 }
 
 void MountedFileSystem::settle() {
+  if (is_fuse_image(kind_)) {
+    const std::filesystem::path target = mounted_.path();
+    mounted_.unmount();
+    mounted_ = mount_fuse_image(image_, target, false);
+    return;
+  }
   if (has_disk_image(kind_)) sync();
   if (kind_ != FileSystemKind::kOverlay) return;
   mounted_.unmount();
@@ -377,6 +508,7 @@ void MountedFileSystem::settle() {
 }
 
 void MountedFileSystem::sync() const {
+  if (is_fuse_image(kind_)) flush_every_entry(root());
   const Descriptor root_directory(::open(root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (root_directory.get() < 0 || ::syncfs(root_directory.get()) != 0) {
     throw std::runtime_error(system_error("syncfs " + root().string()));
@@ -390,9 +522,13 @@ Mount MountedFileSystem::copy_of_the_disk() {
   run_tool(tool("cp", "coreutils"), {"--sparse=always", image_.string(), copy.string()});
   const std::filesystem::path target = workspace_ / name;
   std::filesystem::create_directory(target);
-  const DiskFormat& format = format_of(kind_);
-  mount_image(copy, target, format.type, MS_RDONLY, format.copy_options);
-  Mount mounted(target);
+  Mount mounted;
+  if (is_fuse_image(kind_)) {
+    mounted = mount_fuse_image(copy, target, true);
+  } else {
+    const DiskFormat& format = format_of(kind_);
+    mounted = mount_image(copy, target, format.type, MS_RDONLY, format.copy_options);
+  }
   // A kernel that cannot tell a copy of a mounted btrfs from the original mounts the
   // original again, and the copy would prove nothing.
   if (device_of(target) == device_of(root())) {

@@ -21,7 +21,9 @@ std::filesystem::path make_unique_directory(const std::filesystem::path& parent)
     const std::filesystem::path path = parent / name;
     // False when the name exists already: another try with another name.
     if (std::filesystem::create_directory(path)) {
-      std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+      // A file system without modes may refuse to set them (fusefat's FAT32 does).
+      std::error_code no_modes;
+      std::filesystem::permissions(path, std::filesystem::perms::owner_all, no_modes);
       return path;
     }
   }

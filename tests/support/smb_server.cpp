@@ -1,0 +1,84 @@
+#include "support/smb_server.h"
+
+#include <chrono>
+#include <thread>
+
+#include "support/host_tools.h"
+#include "support/loopback_port.h"
+#include "support/temp_dir.h"
+
+namespace merivol::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+}  // namespace
+
+SmbServer::SmbServer(const std::filesystem::path& dir, const std::filesystem::path& shared)
+    : dir_(dir) {
+  tool("smbd", "samba");
+  for (const char* private_dir : {"private", "state", "lock", "cache", "pid", "ncalrpc"}) {
+    std::filesystem::create_directories(dir_ / private_dir);
+  }
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (start_on(free_loopback_port(), shared)) return;
+  }
+  throw Unavailable("smbd found no free port on 127.0.0.1 in five tries");
+}
+
+// false when another process took the port first.
+bool SmbServer::start_on(int port, const std::filesystem::path& shared) {
+  const std::filesystem::path config = dir_ / "smb.conf";
+  const std::filesystem::path log = dir_ / "smbd.log";
+  const auto in_dir = [this](const char* name) { return (dir_ / name).string(); };
+  write_file(config, lines_of({
+                         "[global]",
+                         "interfaces = 127.0.0.1",
+                         "bind interfaces only = yes",
+                         "smb ports = " + std::to_string(port),
+                         "disable netbios = yes",
+                         "server role = standalone server",
+                         "server min protocol = SMB2",
+                         "private dir = " + in_dir("private"),
+                         "binddns dir = " + in_dir("private"),
+                         "state directory = " + in_dir("state"),
+                         "lock directory = " + in_dir("lock"),
+                         "cache directory = " + in_dir("cache"),
+                         "pid directory = " + in_dir("pid"),
+                         "ncalrpc dir = " + in_dir("ncalrpc"),
+                         "passdb backend = tdbsam:" + in_dir("private") + "/passdb.tdb",
+                         "log file = " + log.string(),
+                         "map to guest = Bad User",
+                         "load printers = no",
+                         "printcap name = /dev/null",
+                         "disable spoolss = yes",
+                         "[" + std::string(kShare) + "]",
+                         "path = " + shared.string(),
+                         "read only = no",
+                         "guest ok = yes",
+                         "guest only = yes",
+                         "force user = root",
+                     }));
+  write_file(log, "");
+  // In the foreground and in a process group of its own, which holds the processes it forks.
+  smbd_ = BackgroundProcess(
+      tool("smbd", "samba"),
+      {"--foreground", "--no-process-group", "--debug-stdout", "--configfile=" + config.string()},
+      {.log = log, .own_process_group = true});
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!accepts_connections(port) || !smbd_.running()) {
+    if (!smbd_.running()) {
+      const std::string said = read_file(log);
+      if (said.find("Address already in use") != std::string::npos) return false;
+      throw Unavailable("smbd ended (" + smbd_.ended_how() + "):" + tail_of(log));
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      throw Unavailable("smbd did not listen within 10 s:" + tail_of(log));
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  port_ = port;
+  return true;
+}
+
+}  // namespace merivol::testing
