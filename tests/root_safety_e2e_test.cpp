@@ -19,6 +19,7 @@
 #include "app/program_counters.h"
 #include "fault/fault_injection.h"
 #include "support/merivol_command.h"
+#include "support/mounted_file_system.h"
 #include "support/recover_command.h"
 #include "support/test_user.h"
 
@@ -441,6 +442,49 @@ TEST_F(PermittedRun, RootsEntriesInPublicStayRootsDuringTheRun) {
   EXPECT_EQ(read_file(layout.path("public/r2")), "r3");
   EXPECT_EQ(read_file(layout.path("public/r3")), "r1");
 }
+
+// --- Mounts that show no permissions -------------------------------------------------------
+
+// FAT and exFAT have no owners or modes, and ntfs-3g shows mode 0777: every directory looks
+// writable by everyone. Where other users cannot enter the mount (FUSE without allow_other,
+// or a mount point inside a directory only root may pass), that says nothing and root
+// rotates; where they can (exfat-fuse and ntfs-3g mount with allow_other), root refuses.
+struct OpenMount {
+  FileSystemKind kind;
+  bool refused;
+};
+
+void PrintTo(const OpenMount& c, std::ostream* out) { *out << name_of(c.kind); }
+
+class ReachableMount : public ::testing::TestWithParam<OpenMount> {};
+
+TEST_P(ReachableMount, RootRotatesOnlyWhereOthersCannotEnter) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the checks are root's";
+  MountedFileSystem mount(GetParam().kind);
+  if (!mount.unavailable().empty()) GTEST_SKIP() << mount.unavailable();
+  // The mount point where others may reach it: its directory open to everyone.
+  ASSERT_EQ(::chmod(mount.root().parent_path().c_str(), 0755), 0);
+  const RotationSet files(RotationSet::slot_names(3), mount.root());
+  mount.settle();
+
+  const ProgramRun run = run_without_terminal(merivol_command(files.dir()));
+
+  EXPECT_TRUE(exited_normally(run)) << describe(run.exit);
+  if (GetParam().refused) {
+    EXPECT_EQ(last_line(run.standard_error), kAtTheProbe) << run.standard_error;
+    EXPECT_EQ(files.now(), files.untouched());
+  } else {
+    EXPECT_TRUE(holds(run.standard_error, "Successful")) << run.standard_error;
+    EXPECT_EQ(files.now(), files.rotated());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Mounts, ReachableMount,
+                         ::testing::Values(OpenMount{FileSystemKind::kFat32, false},
+                                           OpenMount{FileSystemKind::kExfat, true},
+                                           OpenMount{FileSystemKind::kNtfs, true},
+                                           OpenMount{FileSystemKind::kSshfs, false}),
+                         [](const auto& info) { return std::string(name_of(info.param.kind)); });
 
 }  // namespace
 }  // namespace merivol::testing

@@ -33,8 +33,17 @@ struct Ground {
 
 void PrintTo(const Ground& ground, std::ostream* out) { *out << ground.name; }
 
+// On a link-way mount the Kth unlink removes step K's old name; on sshfs it takes back step
+// K's link, which the client cannot vouch for; on a claim-way mount the Kth rename() is the
+// one over step K's claim.
 const Ground kGrounds[] = {
     {"Bindfs", FileSystemKind::kBindfs, {}, "unlink"},
+    {"Ntfs", FileSystemKind::kNtfs, {}, "unlink"},
+    {"Fat32", FileSystemKind::kFat32, {}, "rename"},
+    {"Exfat", FileSystemKind::kExfat, {}, "rename"},
+    {"Smb", FileSystemKind::kSmb, {}, "rename"},
+    {"SshfsLinked", FileSystemKind::kSshfs, {}, "unlink"},
+    {"SshfsClaimed", FileSystemKind::kSshfs, {}, "rename"},
     {"ClaimWay",
      std::nullopt,
      {"-e", "inject=renameat2:error=EINVAL", "-e", "inject=link:error=EPERM"},
