@@ -83,6 +83,25 @@ and the step of the run that failed. merivol-recover finishes or undoes a
 rotation that was cut short.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The package is for the processor the programs are built for. CPack asks dpkg, which names
+# the build machine's; a cross-build names the board's, by its compiler's multiarch name.
+if(CMAKE_CROSSCOMPILING)
+  set(MERIVOL_DEBIAN_ARCHITECTURES aarch64-linux-gnu=arm64 arm-linux-gnueabihf=armhf)
+  set(architecture "")
+  foreach(pair IN LISTS MERIVOL_DEBIAN_ARCHITECTURES)
+    if(pair MATCHES "^${CMAKE_LIBRARY_ARCHITECTURE}=(.+)$")
+      set(architecture ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(architecture)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${architecture})
+  else()
+    message(WARNING "No Debian architecture is known for ${CMAKE_LIBRARY_ARCHITECTURE}: the "
+                    "package would be labelled as the build machine's (cmake/packaging.cmake)")
+  endif()
+  set(MERIVOL_PACKAGE_ARCHITECTURE "${architecture}" CACHE INTERNAL
+      "The Debian architecture of the cross-built package (read by tests/arm/e2e.cmake)")
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -2,20 +2,9 @@
 # program linked static, run by ctest under wine when cross-built (tests/win32/run-under-wine
 # gives every run a wine prefix of its own) and directly on Windows.
 
-# GoogleTest as installed (MSYS2's package), or else built here from its sources with this
-# build's compiler (Debian's googletest package puts them in /usr/src/googletest).
-find_package(GTest QUIET)
-if(NOT GTest_FOUND)
-  set(MERIVOL_GOOGLETEST_SOURCES /usr/src/googletest CACHE PATH
-      "GoogleTest's sources, built with the Windows compiler when no GoogleTest is installed")
-  if(NOT EXISTS ${MERIVOL_GOOGLETEST_SOURCES}/CMakeLists.txt)
-    message(STATUS "Tests not built: no GoogleTest for Windows and no sources in "
-                   "${MERIVOL_GOOGLETEST_SOURCES} (Debian package googletest)")
-    return()
-  endif()
-  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  add_subdirectory(${MERIVOL_GOOGLETEST_SOURCES} googletest EXCLUDE_FROM_ALL)
+include(${CMAKE_CURRENT_SOURCE_DIR}/googletest_or_its_sources.cmake)
+if(NOT MERIVOL_GOOGLETEST_FOUND)
+  return()
 endif()
 
 file(GLOB MERIVOL_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win32/*_test.cpp)

@@ -1,0 +1,22 @@
+cmake_minimum_required(VERSION 3.20)
+# Fails unless PROGRAM is an executable for PROCESSOR (aarch64 or arm) that is linked fully
+# static: no program interpreter, no dynamic section, so it needs no library on the board.
+execute_process(COMMAND ${READELF} --file-header --program-headers --dynamic ${PROGRAM}
+                OUTPUT_VARIABLE dump RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${READELF} could not read ${PROGRAM}")
+endif()
+set(machines_aarch64 "AArch64")
+set(machines_arm "ARM")
+string(REGEX MATCH "Machine: +([^\r\n]+)" machine "${dump}")
+string(STRIP "${CMAKE_MATCH_1}" machine)
+if(NOT machine STREQUAL "${machines_${PROCESSOR}}")
+  message(FATAL_ERROR "${PROGRAM} is built for '${machine}', not for ${PROCESSOR}")
+endif()
+if(dump MATCHES "Requesting program interpreter|\\(NEEDED\\)")
+  message(FATAL_ERROR "${PROGRAM} is linked dynamically")
+endif()
+if(NOT dump MATCHES "There is no dynamic section")
+  message(FATAL_ERROR "${PROGRAM} has a dynamic section")
+endif()
+message(STATUS "${PROGRAM}: ${machine}, static")
