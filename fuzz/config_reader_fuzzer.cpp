@@ -15,7 +15,7 @@
 
 #include "app/file_list.h"
 #include "app/program_counters.h"
-#include "files/file_system_services.h"
+#include "files/system_file_services.h"
 
 namespace merivol {
 namespace {
@@ -100,7 +100,7 @@ class MemoryFile {
 };
 
 ListResult actual_result(const std::string& name) {
-  FileSystemServices files;
+  SystemFileServices files;
   try {
     files.open_input(name, kConfigFile);
     return read_file_list(files, kConfigFile);

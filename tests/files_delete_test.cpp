@@ -5,7 +5,7 @@
 #include <string>
 
 #include "errors/error_code.h"
-#include "files/file_system_services.h"
+#include "files/system_file_services.h"
 #include "support/failure_code.h"
 #include "support/temp_dir.h"
 
@@ -32,7 +32,7 @@ class DeleteTest : public ::testing::Test {
 
   testing::TempDir dir_;
   testing::WorkingDirectory cwd_;
-  FileSystemServices files_;
+  SystemFileServices files_;
 };
 
 struct DeleteFailureCase {

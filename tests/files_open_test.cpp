@@ -10,7 +10,7 @@
 #include <string>
 
 #include "errors/error_code.h"
-#include "files/file_system_services.h"
+#include "files/system_file_services.h"
 #include "support/failure_code.h"
 #include "support/temp_dir.h"
 
@@ -57,7 +57,7 @@ class OpenTest : public ::testing::Test {
   testing::TempDir dir_;
   testing::WorkingDirectory cwd_;
   BoundSocket socket_{"socket"};
-  FileSystemServices files_;
+  SystemFileServices files_;
 };
 
 struct OpenFailureCase {

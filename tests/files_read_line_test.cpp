@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "errors/error_code.h"
-#include "files/file_system_services.h"
+#include "files/system_file_services.h"
 #include "support/failure_code.h"
 #include "support/temp_dir.h"
 
@@ -71,7 +71,7 @@ TEST_P(ReadLineTest, ReadsTheLinesThenReadPastEnd) {
   const LineCase& c = GetParam();
   TempDir dir;
   dir.write("config", c.bytes);
-  FileSystemServices files;
+  SystemFileServices files;
   files.open_input((dir / "config").string(), 1);
 
   std::vector<std::string> lines;
@@ -93,7 +93,7 @@ TEST(ReadLineLimit, LineOneByteOverTheLimitRaisesLineTooLong) {
   for (const std::string& bytes : {too_long + "\r\n", too_long, too_long + "\x1A"}) {
     TempDir dir;
     dir.write("config", bytes);
-    FileSystemServices files;
+    SystemFileServices files;
     files.open_input((dir / "config").string(), 1);
     EXPECT_EQ(failure_code([&] { files.read_line(1); }), 15u) << "file of " << bytes.size();
   }
@@ -104,7 +104,7 @@ TEST(FileLength, KeepsTheReadingPosition) {
   const std::string bytes = line1 + "\r\n" + line2 + "\r\n" + line3 + "\r\n";
   TempDir dir;
   dir.write("config", bytes);
-  FileSystemServices files;
+  SystemFileServices files;
   files.open_input((dir / "config").string(), 1);
 
   EXPECT_EQ(files.read_line(1), line1);

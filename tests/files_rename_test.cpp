@@ -9,7 +9,7 @@
 #include <string>
 
 #include "errors/error_code.h"
-#include "files/file_system_services.h"
+#include "files/system_file_services.h"
 #include "support/failure_code.h"
 #include "support/temp_dir.h"
 
@@ -46,7 +46,7 @@ class RenameTest : public ::testing::Test {
 
   testing::TempDir dir_;
   testing::WorkingDirectory cwd_;
-  FileSystemServices files_;
+  SystemFileServices files_;
 };
 
 struct RenameFailureCase {
@@ -159,7 +159,7 @@ TEST(RenameWithoutNoReplace, DISABLED_ChildRun) {
   const char* dir = std::getenv("MERIVOL_RENAME_DIR");
   ASSERT_NE(dir, nullptr);
   testing::WorkingDirectory cwd(dir);
-  FileSystemServices files;
+  SystemFileServices files;
   EXPECT_EQ(failure_code([&] { files.rename_file("a", "b"); }), 58u);
   EXPECT_EQ(failure_code([&] { files.rename_file("sub", "sub2"); }), 58u);
   EXPECT_EQ(failure_code([&] { files.rename_file("a", "nodir/a"); }), 76u);

@@ -10,7 +10,7 @@
 
 #include "errors/error_code.h"
 #include "files/errno_codes-posix.h"
-#include "files/host_file_system.h"
+#include "files/host_files.h"
 #include "files/path_names-posix.h"
 #include "files/retry-posix.h"
 

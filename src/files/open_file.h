@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "files/host_file_system.h"
+#include "files/host_files.h"
 #include "files/read_block.h"
 
 namespace merivol {

@@ -11,7 +11,7 @@
 // system's own tools do. A directory that only root can change cannot be swapped later, so one
 // check before the first call is enough. For any other user nothing is checked: what they can
 // change, they may rename anyway. Each host has its own implementation beside this header
-// (others_reach-posix.cpp, others_reach-win32.cpp).
+// (others_reach-linux.cpp, others_reach-win32.cpp).
 namespace merivol {
 
 // Whether the process has root's power over every user's files: the effective user root on

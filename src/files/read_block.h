@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "files/host_file_system.h"
+#include "files/host_files.h"
 
 namespace merivol {
 

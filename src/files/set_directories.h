@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/host_file_system.h"
+#include "files/host_files.h"
 
 // The directories that hold the names of one set: FILONE.TMP's (the current directory) and
 // those of the listed names, each opened once for as long as the set is worked on. Each host

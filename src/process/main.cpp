@@ -3,7 +3,7 @@
 #include "console/break_stop.h"
 #include "console/console.h"
 #include "files/device_failures.h"
-#include "files/file_system_services.h"
+#include "files/system_file_services.h"
 #include "process/command_line.h"
 #include "process/process_end.h"
 #include "process/standard_output.h"
@@ -13,6 +13,9 @@
 
 int main(int argc, char** argv) {
   using namespace merivol;
+  // Before the first write: a reader of standard output that has gone away ends nothing.
+  DeviceFailureHandling device_failures;
+  device_failures.begin();
   if (answer_help_or_version(host_option_word(argc, argv))) return 0;
 
   if (const auto refusal = start_refusal_on_this_host()) {
@@ -24,9 +27,7 @@ int main(int argc, char** argv) {
   Console console;
   console.startup();
   break_on_termination_signal(console.screen());
-  DeviceFailureHandling device_failures;
-  device_failures.begin();
-  FileSystemServices files;
+  SystemFileServices files;
   ProcessEnd end{console, files, device_failures};
 
   StatusScreen status_screen{console.screen(), console};

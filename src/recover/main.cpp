@@ -1,7 +1,7 @@
 #include <string>
 
 #include "files/device_failures.h"
-#include "files/file_system_services.h"
+#include "files/system_file_services.h"
 #include "process/command_line.h"
 #include "process/standard_output.h"
 #include "recover/recover_command.h"
@@ -22,6 +22,9 @@ class StandardStreams final : public RecoverOutput {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the first write: a reader of standard output that has gone away ends nothing.
+  DeviceFailureHandling device_failures;
+  device_failures.begin();
   const RecoverCommand command = parse_recover_command(host_command_tail(argc, argv));
   switch (command.kind) {
     case RecoverCommand::Kind::kHelp:
@@ -38,9 +41,7 @@ int main(int argc, char** argv) {
       break;
   }
 
-  DeviceFailureHandling device_failures;
-  device_failures.begin();
-  FileSystemServices files;
+  SystemFileServices files;
   StandardStreams output;
   const int status = run_recovery(command, files, output);
   files.close_all();

@@ -20,7 +20,7 @@ set(MERIVOL_POSIX_EDGE_TESTS
 add_executable(merivol_tests ${MERIVOL_SHARED_TEST_SUPPORT} ${MERIVOL_SHARED_TESTS}
                              ${MERIVOL_POSIX_EDGE_TESTS})
 target_include_directories(merivol_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(merivol_tests PRIVATE merivol_core merivol_recover GTest::gtest
+target_link_libraries(merivol_tests PRIVATE merivol_recover merivol_process GTest::gtest
                                             GTest::gtest_main)
 target_compile_definitions(merivol_tests PRIVATE MERIVOL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 

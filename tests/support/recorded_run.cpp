@@ -1,7 +1,7 @@
 #include "support/recorded_run.h"
 
 #include "app/run_sequence.h"
-#include "files/file_system_services.h"
+#include "files/system_file_services.h"
 
 namespace merivol::testing {
 namespace {
@@ -20,7 +20,7 @@ class RecordingView final : public StatusView {
 
 RecordedRun run_with_real_files(std::string_view command_tail) {
   RecordedRun run;
-  FileSystemServices files;
+  SystemFileServices files;
   RecordingView view{run};
   try {
     run_sequence(command_tail, files, view);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "files/file_system_services.h"
+#include "files/system_file_services.h"
 #include "files/name_lookup.h"
 #include "recover/recover_command.h"
 #include "recover/recovery_run.h"
@@ -74,7 +74,7 @@ class Lines final : public recover::RecoverOutput {
 };
 
 int recover_with(std::string_view tail, Lines& lines) {
-  FileSystemServices files;
+  SystemFileServices files;
   const int status = recover::run_recovery(recover::parse_recover_command(tail), files, lines);
   files.close_all();
   return status;

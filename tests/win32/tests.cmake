@@ -11,7 +11,7 @@ file(GLOB MERIVOL_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win3
 add_executable(merivol_tests ${MERIVOL_SHARED_TEST_SUPPORT} ${MERIVOL_SHARED_TESTS}
                              ${MERIVOL_WIN32_TESTS})
 target_include_directories(merivol_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(merivol_tests PRIVATE merivol_core merivol_recover GTest::gtest
+target_link_libraries(merivol_tests PRIVATE merivol_recover merivol_process GTest::gtest
                                             GTest::gtest_main)
 target_link_options(merivol_tests PRIVATE -static)
 target_compile_definitions(merivol_tests PRIVATE

@@ -6,10 +6,13 @@
 #include <string_view>
 #include <utility>
 
-// The host's file system as the file services reach it. Each host has its own implementation
-// beside this header (host_file_system-posix.cpp, host_file_system-win32.cpp), and maps its
-// own failure numbers to error codes, in one table, right where a call fails. Every call does
-// its whole work or throws OperationFailure. Names are byte strings, used as given.
+// The host's files as the file services reach them: an open file, and the opens and the
+// delete of the run sequence. Each host has its own implementation beside this header
+// (host_files-posix.cpp, host_files-win32.cpp) and maps its own failure numbers to error codes,
+// in one table, right where a call fails. The host's renames, the set's directories and the
+// look-up of names have headers of their own (renaming.h, set_directories.h, name_lookup.h).
+// Every call does its whole work or throws OperationFailure. Names are byte strings, used as
+// given.
 namespace merivol {
 
 // One open file of the host, closed when the object goes.

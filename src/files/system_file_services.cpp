@@ -1,10 +1,10 @@
-#include "files/file_system_services.h"
+#include "files/system_file_services.h"
 
 #include <vector>
 
 #include "files/device_names.h"
 #include "files/file_names.h"
-#include "files/host_file_system.h"
+#include "files/host_files.h"
 #include "files/open_file.h"
 #include "files/others_reach.h"
 #include "files/out_of_memory.h"
@@ -12,21 +12,21 @@
 
 namespace merivol {
 
-FileSystemServices::FileSystemServices() = default;
-FileSystemServices::~FileSystemServices() = default;
+SystemFileServices::SystemFileServices() = default;
+SystemFileServices::~SystemFileServices() = default;
 
-void FileSystemServices::check_open_request(std::string_view name, FileNumber number) const {
+void SystemFileServices::check_open_request(std::string_view name, FileNumber number) const {
   if (is_bad_open_name(name)) raise(ErrorCode::kBadFileName);
   if (open_files_.contains(number)) raise(ErrorCode::kFileNumberAlreadyOpen);
 }
 
-OpenFile& FileSystemServices::open_file(FileNumber number) {
+OpenFile& SystemFileServices::open_file(FileNumber number) {
   const auto found = open_files_.find(number);
   if (found == open_files_.end()) raise(ErrorCode::kFileNumberNotOpen);
   return *found->second;
 }
 
-void FileSystemServices::open_probe(std::string_view name, FileNumber number) {
+void SystemFileServices::open_probe(std::string_view name, FileNumber number) {
   out_of_memory_as_failure([&] {
     check_open_request(name, number);
     refuse_file_others_could_change(name);
@@ -34,7 +34,7 @@ void FileSystemServices::open_probe(std::string_view name, FileNumber number) {
   });
 }
 
-void FileSystemServices::open_input(std::string_view name, FileNumber number) {
+void SystemFileServices::open_input(std::string_view name, FileNumber number) {
   out_of_memory_as_failure([&] {
     check_open_request(name, number);
     if (const std::optional<DeviceKind> device = device_named(name)) {
@@ -47,17 +47,17 @@ void FileSystemServices::open_input(std::string_view name, FileNumber number) {
   });
 }
 
-bool FileSystemServices::at_end(FileNumber number) { return open_file(number).at_end(); }
+bool SystemFileServices::at_end(FileNumber number) { return open_file(number).at_end(); }
 
-std::string FileSystemServices::read_line(FileNumber number) {
+std::string SystemFileServices::read_line(FileNumber number) {
   return out_of_memory_as_failure([&] { return open_file(number).read_line(); });
 }
 
-std::uint32_t FileSystemServices::file_length(FileNumber number) {
+std::uint32_t SystemFileServices::file_length(FileNumber number) {
   return open_file(number).length();
 }
 
-void FileSystemServices::close_file(FileNumber number) {
+void SystemFileServices::close_file(FileNumber number) {
   const auto found = open_files_.find(number);
   if (found == open_files_.end()) return;
   const std::unique_ptr<OpenFile> file = std::move(found->second);
@@ -65,14 +65,14 @@ void FileSystemServices::close_file(FileNumber number) {
   file->close();
 }
 
-void FileSystemServices::delete_file(std::string_view name) {
+void SystemFileServices::delete_file(std::string_view name) {
   out_of_memory_as_failure([&] {
     if (holds_nul(name)) raise(ErrorCode::kBadFileName);
     delete_host_file(name);
   });
 }
 
-void FileSystemServices::hold_set(std::span<const std::string_view> names) {
+void SystemFileServices::hold_set(std::span<const std::string_view> names) {
   out_of_memory_as_failure([&] {
     // A name no rename accepts is never renamed, so its directory is no part of the set.
     std::vector<std::string_view> usable;
@@ -84,7 +84,7 @@ void FileSystemServices::hold_set(std::span<const std::string_view> names) {
   });
 }
 
-void FileSystemServices::rename_file(std::string_view existing_name, std::string_view new_name) {
+void SystemFileServices::rename_file(std::string_view existing_name, std::string_view new_name) {
   out_of_memory_as_failure([&] {
     if (is_bad_rename_name(new_name)) raise(ErrorCode::kBadFileName);
     if (is_bad_rename_name(existing_name)) raise(ErrorCode::kBadFileName);
@@ -92,11 +92,11 @@ void FileSystemServices::rename_file(std::string_view existing_name, std::string
   });
 }
 
-void FileSystemServices::make_renames_durable(std::span<const std::string_view> names) {
+void SystemFileServices::make_renames_durable(std::span<const std::string_view> names) {
   out_of_memory_as_failure([&] { set_.flush(names); });
 }
 
-void FileSystemServices::close_all() noexcept {
+void SystemFileServices::close_all() noexcept {
   for (auto& [number, file] : open_files_) {
     try {
       file->close();

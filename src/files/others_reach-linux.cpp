@@ -104,25 +104,58 @@ std::vector<std::string> components_of(std::string_view path) {
   return components;
 }
 
+// A directory the walk has passed: its path from "/" without symbolic links.
+struct Place {
+  std::string path;  // "" for "/"
+  bool closed;       // only root may pass through it
+  bool sticky;       // sticky, and others may write it
+};
+
+// The directories this process has walked through. Only root could change them, so they stay
+// as they were checked, and a second walk passes them without looking again.
+std::vector<Place>& places_passed() {
+  static std::vector<Place> passed;
+  return passed;
+}
+
+const Place* passed(const std::string& path) {
+  for (const Place& place : places_passed()) {
+    if (place.path == path) return &place;
+  }
+  return nullptr;
+}
+
+const std::string& current_directory() {
+  static const std::string path = [] {
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) refuse();
+    return std::string(cwd);
+  }();
+  return path;
+}
+
 // A path followed from "/" component by component, as the system resolves it, symbolic
 // links included, refusing at the first thing another user could change.
 class Walk {
  public:
   Walk() {
+    if (const Place* root = passed("")) {
+      places_.push_back(*root);
+      return;
+    }
     struct stat status {};
     if (::lstat("/", &status) != 0) refuse();
     if (!is_roots(status) || writable_by_others(status)) refuse();
     places_.push_back({"", closed_to_others(status), open_sticky(status)});
+    places_passed().push_back(places_.back());
   }
 
   // Walks to the directory that holds `name` (relative to the current directory, or to the
   // place reached when `from_here`) and returns the name of the entry in it.
   std::string to_directory_of(std::string_view name, bool from_here = false) {
     if (!name.starts_with('/') && !from_here) {
-      char cwd[4096];
-      if (::getcwd(cwd, sizeof cwd) == nullptr) refuse();
       places_.resize(1);
-      follow(components_of(cwd));
+      follow(components_of(current_directory()));
     } else if (name.starts_with('/')) {
       places_.resize(1);
     }
@@ -147,12 +180,6 @@ class Walk {
   const std::string& target() const { return target_; }
 
  private:
-  struct Place {
-    std::string path;  // "" for "/"
-    bool closed;
-    bool sticky;
-  };
-
   const std::string& here() const { return places_.back().path; }
 
   bool read(const std::string& path) {
@@ -176,6 +203,10 @@ class Walk {
         continue;
       }
       const std::string path = path_of(component);
+      if (const Place* place = passed(path)) {
+        places_.push_back(*place);
+        continue;
+      }
       struct stat status {};
       // Nothing further to check: what is not there, the open or the rename finds missing.
       if (::lstat(path.c_str(), &status) != 0) {
@@ -206,6 +237,7 @@ class Walk {
         closed_here = true;
       }
       places_.push_back({path, closed_here, open_sticky(status)});
+      places_passed().push_back(places_.back());
     }
   }
 

@@ -10,15 +10,16 @@ namespace merivol {
 
 class OpenFile;
 
-// The file services over the host's file system (files/host_file_system.h): the table of
-// open file numbers, the name checks, the device names and the read block are the same on
-// every host. Names are passed on as given.
-class FileSystemServices final : public FileServices {
+// The file services on the file system of the host the program runs on (files/host_files.h
+// and the headers beside it): the table of open file numbers, the name checks, the device
+// names and the read block are the same on every host. Names are passed on as given. Tests
+// have a scripted stand-in for it.
+class SystemFileServices final : public FileServices {
  public:
-  FileSystemServices();
-  ~FileSystemServices() override;
-  FileSystemServices(const FileSystemServices&) = delete;
-  FileSystemServices& operator=(const FileSystemServices&) = delete;
+  SystemFileServices();
+  ~SystemFileServices() override;
+  SystemFileServices(const SystemFileServices&) = delete;
+  SystemFileServices& operator=(const SystemFileServices&) = delete;
 
   void open_probe(std::string_view name, FileNumber number) override;
   void open_input(std::string_view name, FileNumber number) override;

@@ -1,4 +1,4 @@
-#include "files/host_file_system.h"
+#include "files/host_files.h"
 
 #include <windows.h>
 
