@@ -84,7 +84,7 @@ bool same_bytes(HostFile& a, HostFile& b) {
 
 // Removes `name`; a failure is raised.
 void remove_name(const std::string& name) {
-  if (::unlink(name.c_str()) != 0) {
+  if (retry_while_busy([&] { return ::unlink(name.c_str()); }) != 0) {
     const int error_number = errno;
     raise(code_for_name_failure(error_number, name));
   }

@@ -109,7 +109,7 @@ LinkWay move_by_link(const std::string& existing, const std::string& new_name) {
 void take_back_claim(const std::string& new_name) {
   struct stat claim {};
   if (look_up(new_name, claim) == 0 && S_ISREG(claim.st_mode) && claim.st_size == 0) {
-    ::unlink(new_name.c_str());
+    retry_while_busy([&] { return ::unlink(new_name.c_str()); });
   }
 }
 
@@ -128,7 +128,7 @@ void move_over_claim(const std::string& existing, const std::string& new_name,
     raise_claim_failure(error_number, new_name);
   }
   ::close(claim);
-  if (::rename(existing.c_str(), new_name.c_str()) == 0) return;
+  if (retry_while_busy([&] { return ::rename(existing.c_str(), new_name.c_str()); }) == 0) return;
   const int error_number = errno;
   take_back_claim(new_name);
   raise_rename_failure(error_number, new_name);

@@ -115,7 +115,11 @@ TEST_P(TwoWorkers, FinishBesideUndoLosesNothing) {
 
     const auto recoveries = run_together({worker(MERIVOL_RECOVER_BINARY, set.dir(), {"--finish"}),
                                           worker(MERIVOL_RECOVER_BINARY, set.dir(), {"--undo"})});
-    ASSERT_EQ(contents_of(set), every_content(set)) << "round " << round;
+    ASSERT_EQ(contents_of(set), every_content(set))
+        << "round " << round << ", killed at step " << step << ":\n"
+        << ::testing::PrintToString(set.now()) << "\n--finish:\n"
+        << recoveries[0].standard_output << recoveries[0].standard_error << "--undo:\n"
+        << recoveries[1].standard_output << recoveries[1].standard_error;
     // One of them put the names right; the set is whole again.
     ASSERT_FALSE(set.dir().exists(kTemporaryFile))
         << "round " << round << ":\n"
