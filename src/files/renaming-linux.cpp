@@ -113,21 +113,33 @@ void take_back_claim(const std::string& new_name) {
   }
 }
 
-// Way 3. The claim is an empty file with no permissions, so that no other user's program
-// writes into it before the rename replaces it.
+// The claim of way 3: an empty file with no permissions, made by mknod, which opens nothing.
+// A FUSE file system gets the release of an open file only some time after its close; a
+// rename over a file that is still open there moves it aside as .fuse_hidden... (libfuse),
+// or is refused as busy (SMB), instead of replacing it. Where mknod is not to be had, the
+// claim is made by an exclusive create and closed at once.
+int make_claim(const std::string& new_name) {
+  if (::mknod(new_name.c_str(), S_IFREG, 0) == 0) return 0;
+  if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+  // Not repeated on EINTR: an interrupted create may have made the file already.
+  const int claim =
+      ::open(new_name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
+  if (claim < 0) return -1;
+  ::close(claim);
+  return 0;
+}
+
+// Way 3. The claim has no permissions, so that no other user's program writes into it before
+// the rename replaces it.
 void move_over_claim(const std::string& existing, const std::string& new_name,
                      const SetDirectories& set) {
   if (!set.holds_directory_of(existing) || !set.holds_directory_of(new_name)) {
     raise(ErrorCode::kWriteProtected);
   }
-  // Not repeated on EINTR: an interrupted create may have made the file already.
-  const int claim =
-      ::open(new_name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
-  if (claim < 0) {
+  if (make_claim(new_name) != 0) {
     const int error_number = errno;
     raise_claim_failure(error_number, new_name);
   }
-  ::close(claim);
   if (retry_while_busy([&] { return ::rename(existing.c_str(), new_name.c_str()); }) == 0) return;
   const int error_number = errno;
   take_back_claim(new_name);

@@ -97,7 +97,11 @@ TEST_P(TwoWorkers, RunBesideUndoLosesNothing) {
   for (int round = 1; round <= kRounds; ++round) {
     const auto runs = run_together({worker(MERIVOL_BINARY, set.dir(), {}),
                                     worker(MERIVOL_RECOVER_BINARY, set.dir(), {"--undo"})});
-    ASSERT_EQ(contents_of(set), every_content(set)) << "round " << round;
+    ASSERT_EQ(contents_of(set), every_content(set))
+        << "round " << round << ":\n"
+        << ::testing::PrintToString(set.now()) << "\nmerivol:\n"
+        << last_line(runs[0].standard_error) << "\n--undo:\n"
+        << runs[1].standard_output << runs[1].standard_error;
     const std::string run_ending = last_line(runs[0].standard_error);
     ASSERT_TRUE(holds(runs[0].standard_error, "Successful") ||
                 run_ending == error_line(70, call_site::rename_step(kListLength, 1)))
