@@ -20,7 +20,6 @@
 namespace merivol {
 namespace {
 
-constexpr FileNumber kConfigFile = 1;
 constexpr std::size_t kLongestLine = 32750;
 
 // The line rules on the whole data: a CR ends a line and takes an LF right after it along,

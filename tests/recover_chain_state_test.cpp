@@ -110,21 +110,5 @@ TEST_P(ChainState, ReadFromTheNames) {
 INSTANTIATE_TEST_SUITE_P(Pictures, ChainState, ::testing::ValuesIn(kStates),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The source and the new name of every step, against the chain E1 -> FILONE.TMP, E2 -> E1,
-// ..., EN -> E(N-1), FILONE.TMP -> EN.
-TEST(ChainSteps, SourceAndNewNameOfEveryStep) {
-  for (const int n : {2, 3, 10}) {
-    SCOPED_TRACE(n);
-    EXPECT_EQ(step_source(1, n), 1);
-    EXPECT_EQ(step_target(1, n), kTemporary);
-    for (int k = 2; k <= n; ++k) {
-      EXPECT_EQ(step_source(k, n), k);
-      EXPECT_EQ(step_target(k, n), k - 1);
-    }
-    EXPECT_EQ(step_source(n + 1, n), kTemporary);
-    EXPECT_EQ(step_target(n + 1, n), n);
-  }
-}
-
 }  // namespace
 }  // namespace merivol::recover

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/program_counters.h"
+#include "app/rename_chain.h"
 #include "app/rotation.h"
 #include "support/file_set.h"
 #include "support/printers.h"
@@ -50,7 +51,7 @@ TEST(Rotation, TwoFilesSwap) {
   EXPECT_EQ(setup.run().outcome, RunOutcome::rotated(2));
   EXPECT_EQ(setup.dir.read("A"), "B contents");
   EXPECT_EQ(setup.dir.read("B"), "A contents");
-  EXPECT_FALSE(setup.dir.exists(std::string(kTemporaryName)));
+  EXPECT_FALSE(setup.dir.exists(std::string(chain::kTemporaryName)));
 }
 
 TEST(Rotation, TenFilesMoveOneStepAndTheFirstBecomesTheLast) {
@@ -93,8 +94,8 @@ void expect_error(const testing::RecordedRun& run, ErrorCode code, ProgramCounte
 
 TEST(Rotation, ATemporaryFileLeftBehindStopsTheFirstStep) {
   RotationSetup setup{{"A", "B", "C"}};
-  setup.dir.write(std::string(kTemporaryName), "left by an earlier run");
-  setup.before[std::string(kTemporaryName)] = "left by an earlier run";
+  setup.dir.write(std::string(chain::kTemporaryName), "left by an earlier run");
+  setup.before[std::string(chain::kTemporaryName)] = "left by an earlier run";
   expect_error(setup.run(), ErrorCode::kNewNameInUse, call_site::rename_step(3, 1));
   EXPECT_EQ(testing::files_in(setup.dir), setup.before);
 }
@@ -141,7 +142,7 @@ TEST_P(RotationFailure, LeavesTheNamesAsTheStepsBefore) {
   FileSet expected = setup.before;
   expected.erase(names[j - 1]);
   if (j > 1) {
-    expected[std::string(kTemporaryName)] = setup.before.at(names[0]);
+    expected[std::string(chain::kTemporaryName)] = setup.before.at(names[0]);
     for (int k = 1; k <= j - 2; ++k) expected[names[k - 1]] = setup.before.at(names[k]);
     expected.erase(names[j - 2]);
   }

@@ -5,8 +5,6 @@
 
 namespace merivol {
 
-inline constexpr std::string_view kDefaultConfigName = "MERIVOL.CFG";
-
 // The command tail as the program's arguments make it: joined with single blanks.
 std::string command_tail_from_arguments(int argc, const char* const* argv);
 

@@ -4,13 +4,17 @@
 
 namespace merivol {
 
-std::optional<FileList> read_file_list(FileServices& files, FileNumber config_file) {
+std::optional<FileList> read_file_list(FileServices& files, FileNumber config_file,
+                                       ReaderFailures failures) {
   namespace site = call_site;
+  auto call = [&](ProgramCounter pc, auto&& operation) {
+    return failures == ReaderFailures::kAtCallSites ? at(pc, operation) : operation();
+  };
   auto at_end = [&](ProgramCounter pc) {
-    return at(pc, [&] { return files.at_end(config_file); });
+    return call(pc, [&] { return files.at_end(config_file); });
   };
   auto read_line = [&](ProgramCounter pc) {
-    return at(pc, [&] { return files.read_line(config_file); });
+    return call(pc, [&] { return files.read_line(config_file); });
   };
 
   // Line 1 is not used.

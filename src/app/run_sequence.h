@@ -7,9 +7,6 @@
 
 namespace merivol {
 
-// The configuration file is always open as this number.
-inline constexpr FileNumber kConfigFile = 1;
-
 // One run: draws the status screen, reads the configuration file the command tail names
 // (or the default one), rotates the files it lists and shows the outcome. A failure leaves
 // as a RunTimeError, a break as BreakStop; the configuration file is left open either way.

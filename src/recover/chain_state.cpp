@@ -39,17 +39,19 @@ class Entries {
 
 // The first step whose two names are the entries of `pair`, or 0.
 int step_between(Pair pair, const Entries& entries, int n) {
-  for (int step = 1; step <= n + 1; ++step) {
-    if (entries.pair(step_source(step, n), step_target(step, n)) == pair) return step;
+  for (int step = 1; step <= chain::step_count(n); ++step) {
+    const chain::Step s = chain::step(step, n);
+    if (entries.pair(s.source, s.target) == pair) return step;
   }
   return 0;
 }
 
 ChainState inside(int step, int n, ChainState::Cut cut) {
+  const chain::Step s = chain::step(step, n);
   return {.kind = ChainState::Kind::kInsideStep,
           .step = step,
-          .first = step_source(step, n),
-          .second = step_target(step, n),
+          .first = s.source,
+          .second = s.target,
           .cut = cut};
 }
 
@@ -61,9 +63,8 @@ ChainState read_cut_without_a_shared_file(const ChainNames& names, const Entries
   const int n = static_cast<int>(names.size()) - 1;
   std::vector<Pair> fitting;
   ChainState found = unexplained(ChainState::Puzzle::kForeignTemporary);
-  for (int step = 1; step <= n + 1; ++step) {
-    const int source = step_source(step, n);
-    const int target = step_target(step, n);
+  for (int step = 1; step <= chain::step_count(n); ++step) {
+    const auto [source, target] = chain::step(step, n);
     if (entries.of(source) == entries.of(target)) continue;
     if (!names[source].usable || !names[target].usable) continue;
     const Pair pair = entries.pair(source, target);
@@ -85,13 +86,6 @@ ChainState read_cut_without_a_shared_file(const ChainNames& names, const Entries
 }
 
 }  // namespace
-
-int step_source(int step, int n) { return step <= n ? step : kTemporary; }
-
-int step_target(int step, int n) {
-  if (step == 1) return kTemporary;
-  return step <= n ? step - 1 : n;
-}
 
 bool two_names_of_one_file(const ChainName& a, const ChainName& b) {
   return a.usable && b.usable && a.now.file && a.now.file == b.now.file &&

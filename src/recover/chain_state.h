@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "app/rename_chain.h"
 #include "files/name_lookup.h"
 
 // Where an interrupted rotation stopped, read from the names alone: FILONE.TMP and the N
-// listed names. The chain of N+1 renames is E1 -> FILONE.TMP, E2 -> E1, ..., EN -> E(N-1),
-// FILONE.TMP -> EN; after step j (1 to N) FILONE.TMP holds the first file, E1 ... E(j-1)
-// hold what E2 ... Ej held, Ej is free and the names after it are untouched.
+// listed names, by their positions in the chain of app/rename_chain.h. After step j (1 to N)
+// FILONE.TMP holds the first file, E1 ... E(j-1) hold what E2 ... Ej held, Ej is free and the
+// names after it are untouched.
 namespace merivol::recover {
 
-// The names of the chain by position: 0 is FILONE.TMP, 1 to N are the listed names.
-inline constexpr int kTemporary = 0;
+using chain::kTemporary;
 
 // One name of the chain as it is now.
 struct ChainName {
@@ -68,10 +68,6 @@ struct ChainState {
 
   friend bool operator==(const ChainState&, const ChainState&) = default;
 };
-
-// The source and the new name of step `step` (1 to N+1) of the chain of `n` names.
-int step_source(int step, int n);
-int step_target(int step, int n);
 
 // Reads the state. FILONE.TMP free is nothing to recover; FILONE.TMP there and Ej the first
 // free listed name is "after step j"; no listed name free is either one step cut off between

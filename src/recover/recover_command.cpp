@@ -1,6 +1,7 @@
 #include "recover/recover_command.h"
 
 #include "app/command_tail.h"
+#include "app/file_list.h"
 
 namespace merivol::recover {
 namespace {

@@ -100,13 +100,8 @@ std::string first_named(const ChainNames& names, int original) {
   return "the file first named " + word(names, original);
 }
 
-// Which listed name's file each name holds after `steps` steps of the chain; 0 when free.
-int original_holder(int name, int steps, int n) {
-  if (name == kTemporary) return steps >= 1 && steps <= n ? 1 : 0;
-  if (steps > n) return name < n ? name + 1 : 1;
-  if (name < steps) return name + 1;
-  return name == steps ? 0 : name;
-}
+// Which listed name's file `name` holds after `steps` steps of the chain; 0 when free.
+int original_holder(int name, int steps, int n) { return chain::holders_after(steps, n)[name]; }
 
 // "  name   ", the names in one column.
 std::string name_column(const ChainNames& names, int i, std::size_t width) {

@@ -26,15 +26,17 @@ Action removal(ChainState::Cut cut, int extra, int kept) {
 
 // Steps `first` to N+1 of the chain.
 void append_chain_from(int first, int n, Plan& plan) {
-  for (int step = first; step <= n + 1; ++step) {
-    plan.push_back(rename(step_source(step, n), step_target(step, n)));
+  for (int step = first; step <= chain::step_count(n); ++step) {
+    const chain::Step s = chain::step(step, n);
+    plan.push_back(rename(s.source, s.target));
   }
 }
 
 // Steps `last` down to 1 of the chain, each one reversed.
 void append_reversed_chain_from(int last, Plan& plan, int n) {
   for (int step = last; step >= 1; --step) {
-    plan.push_back(rename(step_target(step, n), step_source(step, n)));
+    const chain::Step s = chain::step(step, n);
+    plan.push_back(rename(s.target, s.source));
   }
 }
 

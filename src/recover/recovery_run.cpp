@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "app/file_list.h"
-#include "app/rotation.h"
-#include "app/run_sequence.h"
-#include "app/run_time_error.h"
+#include "app/rename_chain.h"
 #include "files/file_names.h"
 #include "files/name_lookup.h"
 #include "files/others_reach.h"
@@ -41,14 +39,14 @@ ChainName look_up(std::string_view name) {
 }
 
 ChainNames look_up_chain(const FileList& list) {
-  ChainNames names{look_up(kTemporaryName)};
+  ChainNames names{look_up(chain::kTemporaryName)};
   for (const std::string& name : list) names.push_back(look_up(name));
   return names;
 }
 
 // FILONE.TMP and the listed names, as merivol's chain renames them.
 std::vector<std::string_view> names_of_the_set(const FileList& list) {
-  std::vector<std::string_view> set{kTemporaryName};
+  std::vector<std::string_view> set{chain::kTemporaryName};
   set.insert(set.end(), list.begin(), list.end());
   return set;
 }
@@ -62,17 +60,15 @@ class Recovery {
     std::optional<FileList> list;
     try {
       files_.open_input(command_.config_name, kConfigFile);
-      list = read_file_list(files_, kConfigFile);
+      list = read_file_list(files_, kConfigFile, ReaderFailures::kAsRaised);
     } catch (const OperationFailure& failure) {
-      return unreadable_config(failure.code);
-    } catch (const RunTimeError& failure) {
       return unreadable_config(failure.code);
     }
     files_.close_all();
 
     // No run of merivol and no other recovery renames these names from here to the end.
     try {
-      const std::vector<std::string_view> alone{kTemporaryName};
+      const std::vector<std::string_view> alone{chain::kTemporaryName};
       files_.hold_set(list ? names_of_the_set(*list) : alone);
     } catch (const OperationFailure& failure) {
       return refuse(set_not_held_text(failure.code, runs_as_root()));
@@ -118,7 +114,7 @@ class Recovery {
   }
 
   int too_few_files() {
-    if (look_up(kTemporaryName).free()) {
+    if (look_up(chain::kTemporaryName).free()) {
       output_.line("Nothing to recover: " + config() +
                    " lists fewer than two files, and merivol renames nothing then.");
       return kSetWhole;
