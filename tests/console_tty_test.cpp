@@ -206,7 +206,8 @@ TEST(ConsoleOnTerminal, TypedKeysStayHiddenAndABreakDiscardsThem) {
       stopped = true;
     }
     if (!stopped) return kPrintLineDidNotStop;
-    console.shutdown();
+    console.show_cursor();
+    console.hand_over();
     console.stop_break_watch();
     // After the watch a Ctrl+C asks for nothing, and ends nothing before the process ends.
     raise(SIGINT);
@@ -263,7 +264,8 @@ TEST(ConsoleOnTerminal, RedirectedStandardOutputGetsNothing) {
     console.screen().locate(5, 10);
     console.screen().print_line("on the screen");
     console.present();
-    console.shutdown();
+    console.show_cursor();
+    console.hand_over();
     return 0;
   });
   EXPECT_EQ(child.finish(), 0);
@@ -281,7 +283,8 @@ TEST(ConsoleOnTerminal, StandardOutputOnTheTerminalIsUsedAndLeftOpen) {
       console.startup();
       console.screen().locate(2, 1);
       console.screen().print_line("drawn");
-      console.shutdown();
+      console.show_cursor();
+      console.hand_over();
     }
     const std::string_view after = "\x1b[4;1Hstill open";
     return write(STDOUT_FILENO, after.data(), after.size()) == static_cast<ssize_t>(after.size())
@@ -310,7 +313,8 @@ TEST(ConsoleOnTerminal, StandardStreamsThatCannotTakeTheScreenArePassedOver) {
     console.startup();
     console.screen().locate(3, 5);
     console.screen().print_line("own descriptor");
-    console.shutdown();
+    console.show_cursor();
+    console.hand_over();
     const int flags = fcntl(STDERR_FILENO, F_GETFL);
     return (flags & O_NONBLOCK) != 0 ? 0 : 1;
   });
@@ -328,7 +332,8 @@ TEST(ConsoleOnTerminal, ScreenTakesTheTerminalSize) {
         const bool sized = screen.rows() == 30 && screen.columns() == 40;
         screen.locate(30, 35);
         screen.write_text("corner");
-        console.shutdown();
+        console.show_cursor();
+        console.hand_over();
         return sized ? 0 : 1;
       },
       30, 40);
@@ -358,11 +363,13 @@ TEST(ConsoleOnTerminal, DumbTerminalGetsPlainTextOnStandardError) {
     screen.locate(3, 1);
     screen.print_line("third");
     console.present();
-    console.shutdown();
+    // As a failed run ends: the cursor shown, the error line, then the hand-over, once.
+    console.show_cursor();
     screen.end_line();
     screen.write_text("Error 5");
-    console.shutdown();
-    console.shutdown();
+    console.show_cursor();
+    console.hand_over();
+    console.hand_over();
     return 0;
   });
   EXPECT_EQ(child.finish(), 0);

@@ -381,7 +381,7 @@ class HandingBack : public ::testing::TestWithParam<HandOverCase> {};
 TEST_P(HandingBack, PutsTheCursorBelowTheText) {
   const HandOverCase& c = GetParam();
   ConsoleScreen screen(25, 80);
-  TerminalRenderer renderer(25, 80, {.hand_over = HandOver::kBelowTheText});
+  TerminalRenderer renderer(25, 80, {.hand_over_place = HandOverPlace::kBelowTheText});
   Emulator emulator(25, 80);
   c.draw(screen);
   const CursorPosition model_cursor = screen.cursor();
@@ -441,7 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
                      1}),
     [](const ::testing::TestParamInfo<HandOverCase>& info) { return info.param.name; });
 
-// A stop in the middle of the run. give_back() hands the terminal to the shell for a while,
+// A stop in the middle of the run. hand_over() hands the terminal to the shell for a while,
 // the shell writes on it in its own colours, and when the run goes on the terminal is drawn
 // again: with redraw(), or with the first frame itself, or by a renderer that forgot what the
 // terminal showed. Then the run's next frame must land on exactly what the renderer believes.
@@ -451,7 +451,7 @@ struct StopCase {
   std::string name;
   bool later_frame;  // a second frame before the stop
   TakenAgainBy taken_again_by;
-  RenderOptions options = {.hand_over = HandOver::kBelowTheText};
+  RenderOptions options = {.hand_over_place = HandOverPlace::kBelowTheText};
 };
 
 void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
@@ -478,7 +478,7 @@ TEST_P(StopAndGoOn, NextFramesLandRight) {
   }
 
   const CursorPosition below_the_text{21, 1};
-  emulator.feed(renderer.give_back());
+  emulator.feed(renderer.hand_over());
   EXPECT_TRUE(emulator.cursor_visible());
   EXPECT_EQ(emulator.cursor(), below_the_text);
   emulator.feed(kShellWhileStopped);
@@ -524,7 +524,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"LaterFrameRedrawnNoColour",
                                true,
                                TakenAgainBy::kRedraw,
-                               {.color = false, .hand_over = HandOver::kBelowTheText}},
+                               {.color = false, .hand_over_place = HandOverPlace::kBelowTheText}},
                       StopCase{"LaterFrameForgotten", true, TakenAgainBy::kForgetting}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
 

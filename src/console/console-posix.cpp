@@ -34,15 +34,7 @@ struct Console::State {
   std::optional<ConsoleScreen> screen;
   std::optional<TerminalRenderer> renderer;  // only when drawing on the terminal
   BreakKey break_key;
-  int plain_rows_written = 0;
-
-  void write_plain_rows() {
-    const int last_row = last_row_to_report(*screen);
-    if (last_row <= plain_rows_written) return;
-    write_all(STDERR_FILENO,
-              plain_text_rows(*screen, plain_rows_written + 1, last_row, options.render.glyphs));
-    plain_rows_written = last_row;
-  }
+  bool handed_over = false;
 };
 
 Console::Console() : state_(std::make_unique<State>()) {}
@@ -67,7 +59,7 @@ void Console::startup() {
                                       .utf8_locale = utf8_locale});
   // The shells here write no line ending before their prompt: the screen's own cursor (row 7
   // after the status screen, right after the error line) would put the prompt on top of it.
-  s.options.render.hand_over = HandOver::kBelowTheText;
+  s.options.render.hand_over_place = HandOverPlace::kBelowTheText;
 
   std::function<void()> discard_typeahead;
   if (s.terminal) {
@@ -82,20 +74,25 @@ void Console::startup() {
     s.screen.emplace(kPlainRows, kPlainColumns, CursorPosition{1, 1}, std::move(discard_typeahead));
   }
   // Before the terminal is changed: from the first change on, a Ctrl+C is a break request
-  // and the terminal is given back, never left behind by SIGINT's default action.
+  // and the terminal is handed over, never left behind by SIGINT's default action.
   s.break_key.watch(s.screen->break_request());
   if (s.renderer) s.terminal->take();
 }
 
-void Console::shutdown() {
+// The terminal's cursor is shown by the last frame, which hand_over() sends: nothing is drawn
+// in between that a visible cursor would show sooner.
+void Console::show_cursor() {}
+
+void Console::hand_over() {
   State& s = *state_;
-  if (!s.screen) return;
+  if (!s.screen || s.handed_over) return;
+  s.handed_over = true;
   if (s.renderer) {
     if (s.terminal->screen_lost()) s.renderer->forget();
-    if (s.terminal->hand_back(s.renderer->finish(*s.screen))) return;
+    if (s.terminal->hand_over(s.renderer->finish(*s.screen))) return;
   }
-  // No terminal to draw on, or one let go after a stop.
-  s.write_plain_rows();
+  // No terminal to draw on, or one given up after a stop.
+  write_all(STDERR_FILENO, plain_text_screen(*s.screen, s.options.render.glyphs));
 }
 
 void Console::stop_break_watch() { state_->break_key.disconnect(); }
@@ -104,14 +101,14 @@ ConsoleScreen& Console::screen() { return *state_->screen; }
 
 void Console::present() {
   State& s = *state_;
-  if (!s.renderer || s.terminal->let_go()) return;
+  if (!s.renderer || s.terminal->given_up()) return;
   if (s.terminal->screen_lost()) s.renderer->forget();
   // A frame drawn from scratch draws itself again after a stop; any other needs a redraw.
   const bool from_scratch = !s.renderer->knows_terminal();
   std::string frame = s.renderer->present(*s.screen);
   std::optional<std::string> redraw;
   if (!from_scratch) redraw = s.renderer->redraw(*s.screen);
-  s.terminal->write_frame(std::move(frame), s.renderer->give_back(), std::move(redraw));
+  s.terminal->write_frame(std::move(frame), s.renderer->hand_over(), std::move(redraw));
 }
 
 }  // namespace merivol

@@ -23,17 +23,8 @@ struct Console::State {
   std::unique_ptr<ConsoleInput> input;
   std::optional<ConsoleScreen> screen;
   BreakKey break_key;
-  int plain_rows_written = 0;
-
-  // Without a console the screen goes to standard error once, as UTF-8 text: a log that any
-  // editor reads the same, whatever the system's code pages.
-  void write_plain_rows() {
-    const int last_row = last_row_to_report(*screen);
-    if (last_row <= plain_rows_written) return;
-    write_windows_text(GetStdHandle(STD_ERROR_HANDLE),
-                       plain_text_rows(*screen, plain_rows_written + 1, last_row, GlyphSet::kUtf8));
-    plain_rows_written = last_row;
-  }
+  bool cursor_shown = false;
+  bool handed_over = false;
 };
 
 Console::Console() : state_(std::make_unique<State>()) {}
@@ -57,17 +48,28 @@ void Console::startup() {
   s.break_key.watch(s.screen->break_request());
 }
 
-// The cursor stays where the model leaves it: cmd starts its prompt on a line of its own.
-void Console::shutdown() {
+void Console::show_cursor() {
   State& s = *state_;
-  if (!s.screen) return;
-  if (s.window) {
-    s.window->show(*s.screen);
-    s.window->place_cursor(s.screen->cursor());
-    s.window->restore_cursor();
-  } else {
-    s.write_plain_rows();
+  if (!s.window || s.cursor_shown) return;
+  s.cursor_shown = true;
+  s.window->restore_cursor();
+}
+
+// The cursor stays where the model leaves it: cmd starts its prompt on a line of its own.
+// Without a console the screen goes to standard error once, as UTF-8 text: a log that any
+// editor reads the same, whatever the system's code pages.
+void Console::hand_over() {
+  State& s = *state_;
+  if (!s.screen || s.handed_over) return;
+  s.handed_over = true;
+  if (!s.window) {
+    write_windows_text(GetStdHandle(STD_ERROR_HANDLE),
+                       plain_text_screen(*s.screen, GlyphSet::kUtf8));
+    return;
   }
+  s.window->show(*s.screen);
+  s.window->place_cursor(s.screen->cursor());
+  show_cursor();
 }
 
 void Console::stop_break_watch() { state_->break_key.stop(); }

@@ -9,11 +9,11 @@ struct ConsoleEventEntry {
 };
 
 constexpr ConsoleEventEntry kConsoleEvents[] = {
-    {0, ConsoleEventHandling::kBreakRequest},        // CTRL_C_EVENT
-    {1, ConsoleEventHandling::kBreakRequest},        // CTRL_BREAK_EVENT
-    {2, ConsoleEventHandling::kHeldUntilGivenBack},  // CTRL_CLOSE_EVENT
-    {5, ConsoleEventHandling::kHeldUntilGivenBack},  // CTRL_LOGOFF_EVENT
-    {6, ConsoleEventHandling::kHeldUntilGivenBack},  // CTRL_SHUTDOWN_EVENT
+    {0, ConsoleEventHandling::kBreakRequest},         // CTRL_C_EVENT
+    {1, ConsoleEventHandling::kBreakRequest},         // CTRL_BREAK_EVENT
+    {2, ConsoleEventHandling::kHeldUntilHandedOver},  // CTRL_CLOSE_EVENT
+    {5, ConsoleEventHandling::kHeldUntilHandedOver},  // CTRL_LOGOFF_EVENT
+    {6, ConsoleEventHandling::kHeldUntilHandedOver},  // CTRL_SHUTDOWN_EVENT
 };
 
 }  // namespace

@@ -4,10 +4,10 @@ namespace merivol {
 
 // What the program does with an event a Windows console sends it.
 enum class ConsoleEventHandling {
-  kBreakRequest,        // the break key: acted on at the next line of screen output
-  kHeldUntilGivenBack,  // the console or the session ends: the process ends once the chain is
-                        // done and the console is given back
-  kSystemDefault,       // left to the system's own handling
+  kBreakRequest,         // the break key: acted on at the next line of screen output
+  kHeldUntilHandedOver,  // the console or the session ends: the process ends once the chain
+                         // is done and the console is handed over
+  kSystemDefault,        // left to the system's own handling
 };
 
 // The handling of the event the console numbers `event` (CTRL_C_EVENT is 0, CTRL_BREAK_EVENT

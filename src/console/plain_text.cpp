@@ -29,4 +29,8 @@ int last_row_to_report(const ConsoleScreen& screen) {
   return screen.cursor().row;
 }
 
+std::string plain_text_screen(const ConsoleScreen& screen, GlyphSet glyphs) {
+  return plain_text_rows(screen, 1, last_row_to_report(screen), glyphs);
+}
+
 }  // namespace merivol

@@ -16,4 +16,8 @@ std::string plain_text_rows(const ConsoleScreen& screen, int first_row, int last
 // shows something (a break can stop the drawing with the cursor above rows already drawn).
 int last_row_to_report(const ConsoleScreen& screen);
 
+// The screen as a process without a display reports it when its run ends: rows 1 to the last
+// one to report.
+std::string plain_text_screen(const ConsoleScreen& screen, GlyphSet glyphs);
+
 }  // namespace merivol

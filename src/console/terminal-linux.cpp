@@ -82,7 +82,7 @@ std::unique_ptr<Terminal> Terminal::open_controlling() {
 Terminal::~Terminal() {
   // First, so that no stop takes the terminal again after the settings are given back.
   stop_.stop_watching();
-  if (!stop_.let_go()) restore_settings();
+  if (!stop_.given_up()) restore_settings();
   if (owned_) ::close(fd_);
 }
 
@@ -112,13 +112,13 @@ void Terminal::take() {
   }
 }
 
-void Terminal::write_frame(std::string frame, std::string give_back,
+void Terminal::write_frame(std::string frame, std::string hand_over,
                            std::optional<std::string> redraw) {
-  stop_.write_frame(std::move(frame), std::move(give_back), std::move(redraw));
+  stop_.write_frame(std::move(frame), std::move(hand_over), std::move(redraw));
 }
 
-bool Terminal::hand_back(std::string_view frame) {
-  if (!stop_.write_last_frame(frame)) return false;
+bool Terminal::hand_over(std::string_view last_frame) {
+  if (!stop_.write_last_frame(last_frame)) return false;
   restore_settings();
   return true;
 }

@@ -47,24 +47,28 @@ class Terminal {
   // Whether this process was in the terminal's foreground job when the terminal was opened.
   bool in_foreground() const;
 
-  // Takes the terminal over for the run: typed keys (and the ^C of the break key) are not
-  // echoed over the screen, and the break key flushes none of the terminal's queues. Input
-  // already typed stays. From now on Ctrl+Z gives the terminal back before the process
-  // stops, and takes it again when the process goes on in the foreground (TerminalStop).
+  // The terminal's three moves: the run takes it; hands it over to the user, for a stop or at
+  // the end, as the user had it; and gives it up for good when a stop is continued in the
+  // background.
+  //
+  // Takes the terminal for the run: typed keys (and the ^C of the break key) are not echoed
+  // over the screen, and the break key flushes none of the terminal's queues. Input already
+  // typed stays. From now on Ctrl+Z hands the terminal over before the process stops, and
+  // takes it again when the process goes on in the foreground (TerminalStop).
   void take();
-  // Writes a frame on the taken terminal. `give_back` is what hands the terminal back after
+  // Writes a frame on the taken terminal. `hand_over` is what hands the terminal over after
   // this frame, `redraw` what draws this frame again from scratch (nullopt: the frame itself
-  // does). Nothing is written once a stop has let the terminal go.
-  void write_frame(std::string frame, std::string give_back, std::optional<std::string> redraw);
-  // Writes the frame that hands the terminal back and gives back the settings saved by
-  // take(). False, with nothing written, when a stop has let the terminal go.
-  bool hand_back(std::string_view frame);
+  // does). Nothing is written once a stop has given the terminal up.
+  void write_frame(std::string frame, std::string hand_over, std::optional<std::string> redraw);
+  // Writes the last frame, which hands the terminal over, and gives back the settings saved
+  // by take(). False, with nothing written, when a stop has given the terminal up.
+  bool hand_over(std::string_view last_frame);
   // Whether a stop left the terminal showing something else since the last frame: a stop
-  // after it was handed back, when nothing draws it again.
+  // after it was handed over, when nothing draws it again.
   bool screen_lost() { return stop_.screen_lost(); }
-  // Whether the run was continued in the background after a stop: the terminal is the
-  // foreground job's from then on.
-  bool let_go() const { return stop_.let_go(); }
+  // Whether the run was continued in the background after a stop: the terminal is given up,
+  // the foreground job's from then on.
+  bool given_up() const { return stop_.given_up(); }
 
   // Throws away the keys typed and not yet read, when the terminal is still ours.
   void discard_typeahead();

@@ -116,7 +116,7 @@ std::string TerminalRenderer::finish(const ConsoleScreen& screen) {
   return out;
 }
 
-std::string TerminalRenderer::give_back() const {
+std::string TerminalRenderer::hand_over() const {
   std::string out;
   if (!cells_known_) return out;  // nothing drawn: the terminal is as it was
   out += escapes::kShowCursor;
@@ -163,7 +163,7 @@ void TerminalRenderer::hide_cursor(std::string& out) {
 }
 
 TerminalRenderer::HandOverPoint TerminalRenderer::hand_over_point() const {
-  if (options_.hand_over == HandOver::kModelCursor) return {model_cursor_};
+  if (options_.hand_over_place == HandOverPlace::kModelCursor) return {model_cursor_};
   const int below = lowest_row_with_text() + 1;
   if (below > rows_) return {{rows_, 1}, true};
   return {{below, 1}};

@@ -12,8 +12,8 @@
 
 namespace merivol {
 
-// Where the terminal's cursor is left when the terminal is handed back to whoever writes next.
-enum class HandOver {
+// Where the terminal's cursor is left when the terminal is handed over to whoever writes next.
+enum class HandOverPlace {
   // Where the model's cursor is.
   kModelCursor,
   // Column 1 of the row below the lowest row that shows text, the terminal scrolled by one
@@ -25,7 +25,7 @@ enum class HandOver {
 struct RenderOptions {
   bool color = true;  // off: no colour or blink sequence is ever sent
   GlyphSet glyphs = GlyphSet::kUtf8;
-  HandOver hand_over = HandOver::kModelCursor;
+  HandOverPlace hand_over_place = HandOverPlace::kModelCursor;
 };
 
 // Keeps a terminal equal to the screen model. It remembers what the terminal shows (cells,
@@ -37,14 +37,15 @@ class TerminalRenderer {
 
   // The changes since the last call; the cursor is hidden before anything is drawn.
   std::string present(const ConsoleScreen& screen);
-  // The changes, then the terminal handed back: attributes reset, the cursor placed as the
-  // options' hand-over says and shown. A second call sends only what changed since.
+  // The last frame: the changes, then the terminal handed over: attributes reset, the cursor
+  // placed where the options' hand-over place says and shown. A second call sends only what
+  // changed since.
   std::string finish(const ConsoleScreen& screen);
 
-  // What hands the terminal back for a while without drawing anything, as finish leaves it
+  // What hands the terminal over for a while without drawing anything, as finish leaves it
   // after the last frame: for a stop in the middle of the run. Changes nothing here; the
   // terminal is taken again with redraw().
-  std::string give_back() const;
+  std::string hand_over() const;
   // What draws the last frame again from scratch on a terminal that may show anything, and
   // leaves the terminal as this renderer believes it is (cursor hidden and where it was, the
   // same pen). `screen` is the model that frame showed.

@@ -77,13 +77,13 @@ void TerminalStop::watch(const termios& users, const termios& ours) {
   watching_ = true;
 }
 
-bool TerminalStop::write_frame(std::string frame, std::string give_back,
+bool TerminalStop::write_frame(std::string frame, std::string hand_over,
                                std::optional<std::string> redraw) {
   writing_.store(true);
   // Nothing changes the phase while writing_ is set.
-  const bool ours = phase_.load() == Phase::kHeld;
+  const bool ours = phase_.load() == Phase::kTaken;
   if (ours) {
-    give_back_ = std::move(give_back);
+    hand_over_ = std::move(hand_over);
     if (redraw) {
       redraw_ = std::move(*redraw);
       write_all(fd_, frame);
@@ -98,10 +98,10 @@ bool TerminalStop::write_frame(std::string frame, std::string give_back,
 
 bool TerminalStop::write_last_frame(std::string_view frame) {
   writing_.store(true);
-  const bool ours = phase_.load() != Phase::kLetGo;
+  const bool ours = phase_.load() != Phase::kGivenUp;
   if (ours) {
     write_all(fd_, frame);
-    phase_.store(Phase::kHandedBack);
+    phase_.store(Phase::kHandedOver);
   }
   after_the_write();
   return ours;
@@ -128,18 +128,18 @@ void TerminalStop::stop_and_go_on() {
   ::sigprocmask(SIG_BLOCK, &stop_signal, &mask_before);
 
   const Phase phase = phase_.load();
-  if (phase != Phase::kLetGo) {
-    if (phase == Phase::kHeld) write_all(fd_, give_back_);
+  if (phase != Phase::kGivenUp) {
+    if (phase == Phase::kTaken) write_all(fd_, hand_over_);
     set_settings(fd_, users_);
   }
   stop_by_default_action();
 
-  if (phase != Phase::kLetGo) {
+  if (phase != Phase::kGivenUp) {
     if (!in_foreground_of(fd_)) {
       // `bg`, or the terminal hung up: it belongs to someone else now.
-      phase_.store(Phase::kLetGo);
+      phase_.store(Phase::kGivenUp);
       never_stop_for_background_output();
-    } else if (phase == Phase::kHeld) {
+    } else if (phase == Phase::kTaken) {
       set_settings(fd_, ours_);
       write_all(fd_, redraw_);
     } else {

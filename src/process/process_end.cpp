@@ -14,7 +14,8 @@ std::string number_text(unsigned value) {
 
 void ProcessEnd::end_program() {
   files_.close_all();
-  console_.shutdown();
+  console_.show_cursor();
+  console_.hand_over();
   console_.stop_break_watch();
   device_failures_.end();
   end_by_held_termination_signal();
@@ -22,7 +23,7 @@ void ProcessEnd::end_program() {
 }
 
 void ProcessEnd::fatal_error(const RunTimeError& error) {
-  console_.shutdown();
+  console_.show_cursor();
   ConsoleScreen& screen = console_.screen();
   screen.set_colors(7, 0);
   screen.end_line();

@@ -23,7 +23,7 @@ constexpr UINT kEndedByConsoleEvent = STATUS_CONTROL_C_EXIT;
 // until the main thread has ended the process itself, after the chain. Once the console is
 // given back, an event is left to the system's own handling at once.
 BOOL WINAPI on_console_event(DWORD event) {
-  if (handling_of_console_event(event) != ConsoleEventHandling::kHeldUntilGivenBack) {
+  if (handling_of_console_event(event) != ConsoleEventHandling::kHeldUntilHandedOver) {
     return FALSE;
   }
   event_held.store(true);

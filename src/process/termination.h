@@ -6,11 +6,11 @@ namespace merivol {
 
 // SIGTERM, SIGHUP and SIGQUIT (a closed terminal, a `kill`, Ctrl+\), and on Windows the
 // console's close, logoff and shutdown events, must neither cut the rename chain short nor
-// leave the terminal with a hidden cursor. While they are held, each
-// one is only recorded and asks the console for a break, so the run stops at its next line of
-// screen output, which comes after the last rename. Once the terminal has been given back,
-// the process ends by the recorded signal's own default action, so the parent sees it.
-// A signal that was ignored when the process started stays ignored.
+// leave the terminal with a hidden cursor. While they are held, each one is only recorded and
+// asks the console for a break, so the run stops at its next line of screen output, which
+// comes after the last rename. Once the terminal has been handed over, the process ends by
+// the recorded signal's own default action, so the parent sees it. A signal that was ignored
+// when the process started stays ignored.
 
 // Records the three signals from now on. Called before the console takes the terminal over,
 // so that no moment of the run is left to their default action.
@@ -20,7 +20,7 @@ void hold_termination_signals();
 // sets it at once. `screen` must outlive the process.
 void break_on_termination_signal(ConsoleScreen& screen);
 
-// The terminal has been given back: ends the process by the signal that was held, if any,
+// The terminal has been handed over: ends the process by the signal that was held, if any,
 // and by any of the three that arrives from now on. Returns when none was held.
 void end_by_held_termination_signal();
 

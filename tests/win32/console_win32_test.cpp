@@ -193,13 +193,15 @@ TEST_P(ConsoleCursor, HiddenThenGivenBackWhereTheModelLeftIt) {
   console.present();
   EXPECT_FALSE(cursor_info().bVisible);
   console.screen().locate(9, 12);
-  console.shutdown();
+  console.show_cursor();
+  console.hand_over();
 
   EXPECT_EQ(cursor_info().bVisible, at_start.bVisible);
   EXPECT_EQ(cursor_info().dwSize, at_start.dwSize);
   EXPECT_EQ(cursor_position(), (CursorPosition{9, 12}));
-  // A second shutdown changes nothing.
-  console.shutdown();
+  // A second end changes nothing.
+  console.show_cursor();
+  console.hand_over();
   EXPECT_EQ(cursor_info().bVisible, at_start.bVisible);
   EXPECT_EQ(cursor_position(), (CursorPosition{9, 12}));
 }
@@ -238,7 +240,8 @@ TEST_F(BreakKeyTest, CtrlCStopsAtTheNextLineAndDiscardsTheKeysTypedMeanwhile) {
   screen.locate(1, 1);
   EXPECT_THROW(screen.print_line("never shown"), BreakStop);
   EXPECT_EQ(waiting_keys(), 0u);
-  console.shutdown();
+  console.show_cursor();
+  console.hand_over();
   console.stop_break_watch();
 
   // Watched no more: the key is the system's again.
@@ -255,7 +258,8 @@ TEST_F(BreakKeyTest, KeysTypedDuringARunWithoutABreakStayForTheNextProgram) {
   type_keys(L"dir\r");
   console.screen().print_line("shown");
   console.present();
-  console.shutdown();
+  console.show_cursor();
+  console.hand_over();
   console.stop_break_watch();
   EXPECT_EQ(waiting_keys(), 4u);
   FlushConsoleInputBuffer(input_);
