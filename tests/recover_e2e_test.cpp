@@ -60,7 +60,7 @@ const Scene kScenes[] = {
      {{"my list.cfg", kList}, {"A", "a"}, {"B", "b"}, {"C", "c"}},
      {"--finish", "my", "list.cfg"},
      0,
-     "Nothing to recover: FILONE.TMP is not there.\n",
+     "Nothing to recover: FILONE.TMP is not there, and every listed name holds a file.\n",
      ""},
     {"EmptyDefaultFileListsNothing",
      {{"MERIVOL.CFG", ""}},
@@ -81,12 +81,13 @@ const Scene kScenes[] = {
      1,
      "",
      "lists fewer than two files"},
+    // FILONE.TMP is not here, but the set is not whole: perhaps merivol ran elsewhere.
     {"MissingNameNoted",
      {{"MERIVOL.CFG", kList}, {"A", "a"}, {"C", "c"}},
      {},
-     0,
-     "Nothing to recover: FILONE.TMP is not there.\nNote: listed name 2, B, is missing: a run of "
-     "merivol will stop at its rename with error 53.\n",
+     1,
+     "\nNote: listed name 2, B, is missing: a run of merivol will stop at its rename with error "
+     "53.\nIf merivol ran in another directory, run merivol-recover there",
      ""},
     {"ListedNameIsTheTemporaryName",
      {{"MERIVOL.CFG", "list\r\nA\r\n./FILONE.TMP\r\n"}, {"FILONE.TMP", "t"}},
@@ -156,6 +157,75 @@ TEST(RecoverNames, NameListedTwiceIsOneName) {
   EXPECT_EQ(finish.exit.code, 0) << finish.standard_error;
   EXPECT_EQ(files_in(dir),
             (FileSet{{"MERIVOL.CFG", "list\r\nA\r\nB\r\nA\r\n"}, {"A", "a"}, {"B", "b"}}));
+}
+
+// The report tells each name once, however often it is listed and however it is spelt: one
+// line for A in A, B, A, and one for A spelt "A" and "./A".
+struct OneLinePerName {
+  const char* name;
+  const char* list;
+  const char* line_of_a;  // the one line of A's in the report
+};
+
+void PrintTo(const OneLinePerName& c, std::ostream* out) { *out << c.name; }
+
+const OneLinePerName kOneLinePerName[] = {
+    {"ListedTwice", "list\r\nA\r\nB\r\nA\r\n", "  A           is free"},
+    {"SpeltTwoWays", "list\r\nA\r\nB\r\n./A\r\n", "  A           is free"},
+};
+
+class ReportLines : public ::testing::TestWithParam<OneLinePerName> {};
+
+TEST_P(ReportLines, TellEachNameOnce) {
+  const TempDir dir;
+  dir.write("MERIVOL.CFG", GetParam().list);
+  dir.write("FILONE.TMP", "a");
+  dir.write("B", "b");
+
+  const ProgramRun report = run_without_terminal(recover_command(dir));
+
+  EXPECT_EQ(report.exit.code, 1) << report.standard_error;
+  int lines_of_a = 0;
+  std::string line_of_a;
+  for (std::size_t start = 0; start < report.standard_output.size();) {
+    const std::size_t end = report.standard_output.find('\n', start);
+    const std::string line = report.standard_output.substr(start, end - start);
+    if (line.starts_with("  A ") || line.starts_with("  ./A ")) {
+      ++lines_of_a;
+      line_of_a = line;
+    }
+    start = end + 1;
+  }
+  EXPECT_EQ(lines_of_a, 1) << report.standard_output;
+  EXPECT_EQ(line_of_a, GetParam().line_of_a) << report.standard_output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ReportLines, ::testing::ValuesIn(kOneLinePerName),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Run from another directory than merivol's, with names given in full: FILONE.TMP is not
+// where merivol-recover looks, but the set is not whole, and the report says so and where it
+// looked, with exit status 1.
+TEST(RecoverElsewhere, ASetThatIsNotWholeIsNeverReportedWhole) {
+  const TempDir parent;
+  std::filesystem::create_directory(parent / "d");
+  const std::filesystem::path d = parent / "d";
+  write_file(d / "list.cfg", "list\r\n" + (d / "A").string() + "\r\n" + (d / "B").string() +
+                                 "\r\n" + (d / "C").string() + "\r\n");
+  // As merivol in d leaves them after step 1.
+  write_file(d / "FILONE.TMP", "a");
+  write_file(d / "B", "b");
+  write_file(d / "C", "c");
+
+  const ProgramRun report = run_without_terminal(recover_command(parent, {"d/list.cfg"}));
+
+  EXPECT_EQ(report.exit.code, 1) << report.standard_output << report.standard_error;
+  EXPECT_NE(report.standard_output.find("The set is not whole: FILONE.TMP is not in " +
+                                        parent.path().string()),
+            std::string::npos)
+      << report.standard_output;
+  EXPECT_NE(report.standard_output.find("is missing"), std::string::npos);
+  EXPECT_NE(report.standard_output.find("run merivol-recover there"), std::string::npos);
 }
 
 }  // namespace

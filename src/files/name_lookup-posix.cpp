@@ -92,6 +92,11 @@ void remove_name(const std::string& name) {
 
 }  // namespace
 
+std::string current_directory_name() {
+  char path[4096];
+  return ::getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string("?");
+}
+
 NameLookup look_up_name(std::string_view name) {
   const std::string path(name);
   NameLookup found;

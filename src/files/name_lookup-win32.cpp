@@ -123,6 +123,16 @@ void remove_name(const std::wstring& name) {
 
 }  // namespace
 
+std::string current_directory_name() {
+  const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+  if (needed == 0) return "?";
+  std::wstring path(needed, L'\0');
+  const DWORD length = GetCurrentDirectoryW(needed, path.data());
+  if (length == 0 || length >= needed) return "?";
+  path.resize(length);
+  return oem_text(path);
+}
+
 NameLookup look_up_name(std::string_view name) {
   const std::wstring wide = wide_name(name);
   NameLookup found;

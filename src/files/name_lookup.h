@@ -29,6 +29,10 @@ struct NameLookup {
   bool empty_file = false;
 };
 
+// The current directory, as a path a user would type to go there: where a relative name such
+// as FILONE.TMP is looked for. "?" when the system cannot tell.
+std::string current_directory_name();
+
 // Looks `name` up without following a symbolic link at its end. A name that names nothing,
 // also because a directory of it is missing, is free; any other failure is raised.
 NameLookup look_up_name(std::string_view name);

@@ -23,4 +23,18 @@ std::wstring wide_name(std::string_view name) {
   return wide;
 }
 
+std::string oem_text(std::wstring_view text) {
+  if (text.empty() || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    return {};
+  }
+  const int length = static_cast<int>(text.size());
+  const int size = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text.data(), length,
+                                       nullptr, 0, "?", nullptr);
+  if (size <= 0) return {};
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text.data(), length, bytes.data(), size,
+                      "?", nullptr);
+  return bytes;
+}
+
 }  // namespace merivol

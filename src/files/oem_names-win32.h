@@ -10,4 +10,9 @@ namespace merivol {
 // UTF-16 form of `name`; raises "bad file name" for bytes that code page does not define.
 std::wstring wide_name(std::string_view name);
 
+// `text` in the OEM code page, the bytes a DOS program has. A character that code page cannot
+// hold exactly becomes '?', never a look-alike (WC_NO_BEST_FIT_CHARS): a look-alike could name
+// another file, and '?' is a wildcard that an open refuses as a bad name.
+std::string oem_text(std::wstring_view text);
+
 }  // namespace merivol

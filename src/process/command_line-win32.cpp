@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/command_tail.h"
+#include "files/oem_names-win32.h"
 
 namespace merivol {
 namespace {
@@ -16,30 +17,13 @@ std::u16string whole_command_line() {
   return line;
 }
 
-// The tail in the OEM code page, the bytes a DOS program gets. A character that code page
-// cannot hold exactly becomes '?', never a look-alike (WC_NO_BEST_FIT_CHARS): a look-alike
-// could name another file, and '?' is a wildcard that the open refuses as a bad name.
-std::string oem_text(std::u16string_view text) {
-  if (text.empty() || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    return {};
-  }
-  const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
-  const int length = static_cast<int>(text.size());
-  const int size =
-      WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide, length, nullptr, 0, "?", nullptr);
-  if (size <= 0) return {};
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide, length, bytes.data(), size, "?",
-                      nullptr);
-  return bytes;
-}
-
 }  // namespace
 
 // As DOS hands a program its command tail: the raw text after the program name, not split
-// into arguments; the C library's argv is not used.
+// into arguments, in the OEM code page; the C library's argv is not used.
 std::string host_command_tail(int, const char* const*) {
-  return oem_text(command_tail_after_program_name(whole_command_line()));
+  const std::u16string_view tail = command_tail_after_program_name(whole_command_line());
+  return oem_text(std::wstring_view(reinterpret_cast<const wchar_t*>(tail.data()), tail.size()));
 }
 
 std::optional<std::string> host_option_word(int argc, const char* const* argv) {

@@ -92,6 +92,18 @@ bool two_names_of_one_file(const ChainName& a, const ChainName& b) {
          a.now.entry != b.now.entry;
 }
 
+bool named_before(const ChainNames& names, int position) {
+  return Entries(names).of(position) != position;
+}
+
+std::vector<int> free_listed_names(const ChainNames& names) {
+  std::vector<int> free;
+  for (int i = 1; i < static_cast<int>(names.size()); ++i) {
+    if (names[i].free() && !named_before(names, i)) free.push_back(i);
+  }
+  return free;
+}
+
 ChainState read_chain_state(const ChainNames& names, const SameContents& same_contents) {
   const int n = static_cast<int>(names.size()) - 1;
   const ChainName& temporary = names[kTemporary];

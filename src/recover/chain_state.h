@@ -80,4 +80,11 @@ ChainState read_chain_state(const ChainNames& names, const SameContents& same_co
 // Two different entries of one file.
 bool two_names_of_one_file(const ChainName& a, const ChainName& b);
 
+// Whether the name at `position` is one that an earlier position names already: listed twice,
+// or spelt another way ("a" and "./a"). It is one name with that one, and told once.
+bool named_before(const ChainNames& names, int position);
+
+// The listed names (positions from 1) that are free, each name once.
+std::vector<int> free_listed_names(const ChainNames& names);
+
 }  // namespace merivol::recover

@@ -232,6 +232,7 @@ std::vector<std::string> state_lines(const ChainState& state, const ChainNames& 
   std::size_t width = 0;
   for (const ChainName& name : names) width = std::max(width, shell_word(name.name).size());
   for (int i = 0; i <= n; ++i) {
+    if (named_before(names, i)) continue;
     int holder = original_holder(i, steps, n);
     if (claimed && i == state.second) {
       lines.push_back(name_column(names, i, width) + "is an empty file that claims the name for " +
@@ -336,6 +337,17 @@ std::string no_longer_removable_text(const Action& action, const ChainNames& nam
 std::string missing_name_note(const ChainNames& names, int name) {
   return "Note: listed name " + std::to_string(name) + ", " + word(names, name) +
          ", is missing: a run of merivol will stop at its rename with error 53.";
+}
+
+std::vector<std::string> not_whole_lines(const ChainNames& names, std::string_view directory) {
+  std::vector<std::string> lines = {
+      "The set is not whole: FILONE.TMP is not in " + shell_word(directory) +
+      ", where merivol keeps it during a rotation, and not every listed name holds a file."};
+  for (const int name : free_listed_names(names)) lines.push_back(missing_name_note(names, name));
+  lines.push_back(
+      "If merivol ran in another directory, run merivol-recover there: it looks for FILONE.TMP "
+      "in the current directory, as merivol does.");
+  return lines;
 }
 
 }  // namespace merivol::recover

@@ -52,4 +52,8 @@ std::string no_longer_removable_text(const Action& action, const ChainNames& nam
 // The note on a listed name that is missing while nothing needs recovering.
 std::string missing_name_note(const ChainNames& names, int name);
 
+// What the report says when FILONE.TMP is not in `directory` (the current one) and a listed
+// name is missing: the set is not whole, and where else to look.
+std::vector<std::string> not_whole_lines(const ChainNames& names, std::string_view directory);
+
 }  // namespace merivol::recover

@@ -132,7 +132,7 @@ std::vector<int> listed_names_free_after(const Plan& plan, const ChainNames& nam
   for (const Action& action : plan) model.apply(action);
   std::vector<int> free;
   for (int i = 1; i < static_cast<int>(names.size()); ++i) {
-    if (!model.in_use(i)) free.push_back(i);
+    if (!model.in_use(i) && !named_before(names, i)) free.push_back(i);
   }
   return free;
 }

@@ -57,8 +57,8 @@ struct Obstacle {
 // or spelt two ways is one name.
 std::optional<Obstacle> first_obstacle(const Plan& plan, const ChainNames& names);
 
-// The listed names (positions from 1) that are free once the plan is done: those that were
-// missing before the run, which --undo leaves missing.
+// The listed names (positions from 1), each name once, that are free once the plan is done:
+// those that were missing before the run, which --undo leaves missing.
 std::vector<int> listed_names_free_after(const Plan& plan, const ChainNames& names);
 
 }  // namespace merivol::recover

@@ -123,12 +123,16 @@ class Recovery {
                   " lists fewer than two files, so no run of merivol with it left FILONE.TMP");
   }
 
+  // FILONE.TMP is free: whole when every listed name holds a file.
   int nothing_to_recover() {
-    output_.line("Nothing to recover: FILONE.TMP is not there.");
-    for (int i = 1; i <= n_; ++i) {
-      if (names_[i].free()) output_.line(missing_name_note(names_, i));
+    if (free_listed_names(names_).empty()) {
+      output_.line("Nothing to recover: FILONE.TMP is not there, and every listed name holds a file.");
+      return kSetWhole;
     }
-    return kSetWhole;
+    for (const std::string& line : not_whole_lines(names_, current_directory_name())) {
+      output_.line(line);
+    }
+    return kSetNotWhole;
   }
 
   // What the plan of `mode` is, or why it cannot be carried out.
@@ -197,10 +201,9 @@ class Recovery {
     }
     if (!made_durable(plan)) return kSetNotWhole;
     output_.line(done_text(mode, n_, command_.config_name));
-    for (const int name : listed_names_free_after(plan, names_)) {
-      output_.line(missing_name_note(names_, name));
-    }
-    return kSetWhole;
+    const std::vector<int> missing = listed_names_free_after(plan, names_);
+    for (const int name : missing) output_.line(missing_name_note(names_, name));
+    return missing.empty() ? kSetWhole : kSetNotWhole;
   }
 
   // Removes a name of a step cut off in the middle, checked again just before.

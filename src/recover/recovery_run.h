@@ -8,8 +8,10 @@
 namespace merivol::recover {
 
 // The exit status says how the set stands at the end.
-inline constexpr int kSetWhole = 0;     // whole, or nothing needed recovering
-inline constexpr int kSetNotWhole = 1;  // still needs recovering: refused, stopped, or a report
+// The set is whole when FILONE.TMP is free and every listed name holds a file.
+inline constexpr int kSetWhole = 0;     // whole, at the start or once put right
+inline constexpr int kSetNotWhole = 1;  // not whole: a report of a stopped rotation, a mode that
+                                        // refused or stopped, or a listed name still missing
 inline constexpr int kBadInput = 2;     // a bad command line or an unreadable configuration file
 
 // Where the lines go: the report and every rename done to standard output, errors to

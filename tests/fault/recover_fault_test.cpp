@@ -96,7 +96,8 @@ TEST_P(KilledRotation, ReportsTheStepFinishesAndUndoes) {
   const ProgramRun report = recover(killed);
   if (done == 0) {
     EXPECT_TRUE(exited_with(report, 0)) << everything(report);
-    EXPECT_EQ(report.standard_output, "Nothing to recover: FILONE.TMP is not there.\n");
+    EXPECT_EQ(report.standard_output,
+              "Nothing to recover: FILONE.TMP is not there, and every listed name holds a file.\n");
   } else {
     EXPECT_TRUE(exited_with(report, 1)) << everything(report);
     EXPECT_EQ(first_line(report.standard_output), stopped_after(killed, done));
@@ -271,8 +272,9 @@ TEST_P(MissingListedFile, FinishRefusedUndoWorks) {
                     "Nothing changed. merivol-recover --undo can put the names back"));
   EXPECT_EQ(failed.now(), interrupted);
 
+  // Undone, but the set is not whole: the name that was missing before the run still is.
   const ProgramRun undo = recover(failed, {kUndo});
-  EXPECT_TRUE(exited_with(undo, 0)) << everything(undo);
+  EXPECT_TRUE(exited_with(undo, 1)) << everything(undo);
   EXPECT_EQ(failed.now(), without(failed.untouched(), missing));
   EXPECT_TRUE(holds(undo.standard_output, quoted(missing) + ", is missing"))
       << undo.standard_output;
@@ -319,7 +321,7 @@ TEST_P(NameRemovedAfterCrash, FinishRefusedUndoWorks) {
   EXPECT_EQ(set.now(), before);
 
   const ProgramRun undo = recover(set, {kUndo});
-  EXPECT_TRUE(exited_with(undo, 0)) << everything(undo);
+  EXPECT_TRUE(exited_with(undo, 1)) << everything(undo);
   EXPECT_EQ(set.now(), without(set.untouched(), removed));
 }
 
