@@ -29,7 +29,7 @@ class WindowsCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(WindowsCommandLine, GivesTheTail) {
   const CommandLineCase& c = GetParam();
-  const std::string tail = narrow(command_tail_after_program_name(c.command_line));
+  const std::string tail = narrow(command_tail_after_program_name(c.command_line, u"merivol.exe"));
   EXPECT_EQ(tail, c.tail);
   EXPECT_EQ(config_name_in_tail(tail), c.config_name);
 }
@@ -54,7 +54,16 @@ INSTANTIATE_TEST_SUITE_P(
                         "list.cfg"},
         CommandLineCase{"UnclosedQuoteTakesTheWholeLine", u"\"merivol list.cfg", "", ""},
         CommandLineCase{"BackslashPathInTheTail", u"merivol ..\\lists\\A.CFG", " ..\\lists\\A.CFG",
-                        "..\\lists\\A.CFG"}),
+                        "..\\lists\\A.CFG"},
+        // A switch right after the program's own name ends the name, as COMMAND.COM read it.
+        CommandLineCase{"SwitchRightAfterTheName", u"merivol/?", "/?", "/?"},
+        CommandLineCase{"SwitchAfterTheNameInOtherCase", u"MERIVOL.EXE/? x", "/? x", "/? x"},
+        CommandLineCase{"SwitchAfterAPath", u"C:\\tools\\merivol/?", "/?", "/?"},
+        // A path written with slashes keeps them: only a slash after the program name splits.
+        CommandLineCase{"SlashesInThePath", u"c:/tools/merivol.exe list.cfg", " list.cfg",
+                        "list.cfg"},
+        CommandLineCase{"SlashInADirectoryOfTheSameName", u"c:/merivol/merivol.exe x", " x", "x"},
+        CommandLineCase{"SlashAfterAnotherName", u"other/? list.cfg", " list.cfg", "list.cfg"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,25 +8,16 @@
 #include <optional>
 
 #include "errors/error_code.h"
+#include "files/entry_names-win32.h"
 #include "files/last_error_codes-win32.h"
 #include "files/oem_names-win32.h"
 
 namespace merivol {
 namespace {
 
-// The whole path, in capitals: names are matched without regard to case, so "a", ".\a" and
-// "A" in one directory are one entry. Only compared, never shown.
+// The entry as bytes, for NameLookup::entry.
 std::string entry_of(const std::wstring& name) {
-  std::wstring full = name;
-  const DWORD needed = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
-  if (needed > 0) {
-    std::wstring buffer(needed, L'\0');
-    const DWORD length = GetFullPathNameW(name.c_str(), needed, buffer.data(), nullptr);
-    if (length > 0 && length < needed) full.assign(buffer.data(), length);
-  }
-  // In place, by the invariant locale's capitals (KERNEL32: the program loads no USER32).
-  LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, full.data(), static_cast<int>(full.size()),
-                full.data(), static_cast<int>(full.size()), nullptr, nullptr, 0);
+  const std::wstring full = entry_name(name);
   return std::string(reinterpret_cast<const char*>(full.data()), full.size() * sizeof(wchar_t));
 }
 

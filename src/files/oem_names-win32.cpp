@@ -28,12 +28,12 @@ std::string oem_text(std::wstring_view text) {
     return {};
   }
   const int length = static_cast<int>(text.size());
-  const int size = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text.data(), length,
-                                       nullptr, 0, "?", nullptr);
+  const int size = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text.data(), length, nullptr,
+                                       0, "?", nullptr);
   if (size <= 0) return {};
   std::string bytes(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text.data(), length, bytes.data(), size,
-                      "?", nullptr);
+  WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text.data(), length, bytes.data(), size, "?",
+                      nullptr);
   return bytes;
 }
 

@@ -17,12 +17,23 @@ std::u16string whole_command_line() {
   return line;
 }
 
+// The program's own file name, "merivol.exe", as the system started it.
+std::u16string program_file_name() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return u"merivol.exe";
+  std::u16string file(reinterpret_cast<const char16_t*>(path), length);
+  const std::size_t separator = file.find_last_of(u"\\/");
+  return separator == std::u16string::npos ? file : file.substr(separator + 1);
+}
+
 }  // namespace
 
 // As DOS hands a program its command tail: the raw text after the program name, not split
 // into arguments, in the OEM code page; the C library's argv is not used.
 std::string host_command_tail(int, const char* const*) {
-  const std::u16string_view tail = command_tail_after_program_name(whole_command_line());
+  const std::u16string_view tail =
+      command_tail_after_program_name(whole_command_line(), program_file_name());
   return oem_text(std::wstring_view(reinterpret_cast<const wchar_t*>(tail.data()), tail.size()));
 }
 

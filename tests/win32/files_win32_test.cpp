@@ -275,7 +275,12 @@ INSTANTIATE_TEST_SUITE_P(
         RenameRefusedCase{"ExistingInMissingDirectory", "nodir\\list.cfg", "new.cfg", 53},
         RenameRefusedCase{"ExistingWithAPipe", "list|cfg", "new.cfg", 53},
         RenameRefusedCase{"NewNameInMissingDirectory", "list.cfg", "nodir\\new.cfg", 76},
-        RenameRefusedCase{"NewNameWithAQuote", "list.cfg", "new\".cfg", 76}),
+        RenameRefusedCase{"NewNameWithAQuote", "list.cfg", "new\".cfg", 76},
+        // Onto its own entry the system would rename in place; the name is in use, by itself.
+        RenameRefusedCase{"OntoItself", "list.cfg", "list.cfg", 58},
+        RenameRefusedCase{"OntoItselfInOtherCase", "list.cfg", "LIST.CFG", 58},
+        RenameRefusedCase{"OntoItselfByAnotherPath", "list.cfg", "sub\\..\\list.cfg", 58},
+        RenameRefusedCase{"MissingOntoItself", "missing.cfg", "missing.cfg", 53}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct RenameCase {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -75,6 +76,48 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Lines", "merivol 1.1.0\n\nline\n", "merivol 1.1.0\r\n\r\nline\r\n"},
                       TextCase{"Empty", "", ""},
                       TextCase{"FrameGlyphs", "\xE2\x95\x92\n", "\xE2\x95\x92\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The command line as cmd hands it over when a switch follows the program name with no blank
+// ("merivol/?"): the switch is the tail, as COMMAND.COM split it, so it asks for help and
+// rotates nothing. (What the program writes to a handle it inherits does not reach the file
+// under wine, so the files tell.)
+struct CommandLineRun {
+  const char* name;
+  std::wstring command_line;
+  bool rotates;
+};
+
+void PrintTo(const CommandLineRun& c, std::ostream* out) { *out << c.name; }
+
+class ProgramCommandLine : public ::testing::TestWithParam<CommandLineRun> {};
+
+TEST_P(ProgramCommandLine, SplitsTheSwitchFromTheName) {
+  testing::TempDir dir;
+  dir.write("MERIVOL.CFG", "list\r\nA\r\nB\r\n");
+  dir.write("A", "a");
+  dir.write("B", "b");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  std::wstring command_line = GetParam().command_line;
+  PROCESS_INFORMATION process{};
+  const std::filesystem::path program = std::filesystem::absolute(MERIVOL_BINARY);
+  ASSERT_TRUE(CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0,
+                             nullptr, dir.path().c_str(), &startup, &process));
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+
+  EXPECT_EQ(dir.read("A"), GetParam().rotates ? "b" : "a");
+  EXPECT_EQ(dir.read("B"), GetParam().rotates ? "a" : "b");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ProgramCommandLine,
+    ::testing::Values(CommandLineRun{"SwitchRightAfterTheName", L"merivol/?", false},
+                      CommandLineRun{"SwitchAfterABlank", L"merivol /?", false},
+                      CommandLineRun{"PathThenSwitch", L"C:\\tools\\MERIVOL.EXE/?", false},
+                      CommandLineRun{"NoTail", L"merivol", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
