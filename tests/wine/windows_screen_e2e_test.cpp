@@ -124,6 +124,17 @@ std::vector<ErrorCase> error_cases() {
        "",
        "Error 58 at pgm-ctr: 1726",
        with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}, {"FILONE.TMP", "left over"}})},
+      // Listed first while it exists: step 1 onto its own name finds the name in use.
+      {"TemporaryNameListedFirst",
+       {},
+       {{"MERIVOL.CFG", config_file({"FILONE.TMP", "TWO.DAT"})},
+        {"FILONE.TMP", "one"},
+        {"TWO.DAT", "two"}},
+       "",
+       "Error 58 at pgm-ctr: 1626",
+       {{"MERIVOL.CFG", config_file({"FILONE.TMP", "TWO.DAT"})},
+        {"FILONE.TMP", "one"},
+        {"TWO.DAT", "two"}}},
       // The delete looks only at entries that are not hidden.
       {"HiddenEmptyDefaultFile",
        {},
