@@ -1,5 +1,5 @@
 // The pictures of the status screen under docs/ are what the program draws now.
-#include "support/readme_pictures.h"
+#include "docs/tools/readme_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,18 @@
 
 #include "support/temp_dir.h"
 
-namespace merivol::testing {
+namespace merivol::pictures {
 
 void PrintTo(const ReadmePicture& p, std::ostream* out) { *out << p.file_name; }
 
+}  // namespace merivol::pictures
+
+namespace merivol::testing {
 namespace {
+
+using pictures::draw_picture;
+using pictures::readme_pictures;
+using pictures::ReadmePicture;
 
 // "line N: KEPT -> DRAWN" for the first line that is not the same in both.
 std::string first_difference(const std::string& kept, const std::string& drawn) {

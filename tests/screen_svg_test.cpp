@@ -1,6 +1,6 @@
 // The SVG of a screen: every cell at its place on the grid, in the PC colours, the line and
 // block glyphs as joined rectangles.
-#include "support/screen_svg.h"
+#include "docs/tools/screen_svg.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 
 namespace merivol::testing {
 namespace {
+
+using pictures::screen_svg;
 
 struct Painted {
   int row;
