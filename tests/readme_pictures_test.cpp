@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/case_names.h"
 #include "support/temp_dir.h"
 
 namespace merivol::pictures {
@@ -56,8 +57,7 @@ TEST_P(CommittedPicture, IsWhatTheProgramDrawsNow) {
       << MERIVOL_BUILD_DIR << " --target pictures";
 }
 
-INSTANTIATE_TEST_SUITE_P(Docs, CommittedPicture, ::testing::ValuesIn(readme_pictures()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Docs, CommittedPicture, ::testing::ValuesIn(readme_pictures()), case_name);
 
 }  // namespace
 }  // namespace merivol::testing

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/case_names.h"
+
 namespace merivol::testing {
 namespace {
 
@@ -28,8 +30,6 @@ struct SvgCase {
   std::vector<std::string> elements;  // lines the picture holds
   int rects;                          // every <rect>, the full background one included
 };
-
-void PrintTo(const SvgCase& c, std::ostream* out) { *out << c.name; }
 
 // UTF-8 glyphs one by one.
 std::vector<std::string> glyphs(const std::string& text) {
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"<rect x=\"32\" y=\"53\" width=\"12\" height=\"3\"/>"},
                 2},
         SvgCase{"CursorOutsideTheAreaNotDrawn", {}, {5, 1}, true, {}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 }  // namespace
 }  // namespace merivol::testing

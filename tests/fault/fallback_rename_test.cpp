@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "fault/fault_injection.h"
+#include "support/case_names.h"
 
 namespace merivol::testing {
 namespace {
@@ -131,8 +132,6 @@ struct StepFault {
   int error_code;
   NamesLeft left;
 };
-
-void PrintTo(const StepFault& c, std::ostream* out) { *out << c.name; }
 
 const StepFault kStepFaults[] = {
     // link fails: nothing of the step is done.
