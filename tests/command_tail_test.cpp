@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "support/case_names.h"
+
 namespace merivol {
 namespace {
 
@@ -24,7 +26,6 @@ struct CommandLineCase {
   std::string config_name;  // empty: the default name is in force
 };
 
-void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
 class WindowsCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(WindowsCommandLine, GivesTheTail) {
@@ -64,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "list.cfg"},
         CommandLineCase{"SlashInADirectoryOfTheSameName", u"c:/merivol/merivol.exe x", " x", "x"},
         CommandLineCase{"SlashAfterAnotherName", u"other/? list.cfg", " list.cfg", "list.cfg"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 }  // namespace
 }  // namespace merivol

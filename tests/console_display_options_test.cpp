@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "support/case_names.h"
+
 namespace merivol {
 namespace {
 
@@ -18,8 +20,6 @@ struct OptionsCase {
   bool color;
   GlyphSet glyphs;
 };
-
-void PrintTo(const OptionsCase& c, std::ostream* out) { *out << c.name; }
 
 class DisplayOptionsDecision : public ::testing::TestWithParam<OptionsCase> {};
 
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kAscii},
         OptionsCase{"plain_text_picks_glyphs", false, std::nullopt, std::nullopt, kAsciiLocale,
                     false, true, kAscii}),
-    [](const ::testing::TestParamInfo<OptionsCase>& info) { return info.param.name; });
+    case_name);
 
 }  // namespace
 }  // namespace merivol

@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "support/case_names.h"
+
 namespace merivol {
 namespace {
 
@@ -15,7 +17,6 @@ struct EventCase {
   ConsoleEventHandling handling;
 };
 
-void PrintTo(const EventCase& c, std::ostream* out) { *out << c.name; }
 class ConsoleEvent : public ::testing::TestWithParam<EventCase> {};
 
 TEST_P(ConsoleEvent, IsHandledAsDecided) {
@@ -32,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EventCase{"UnusedNumber3", 3, ConsoleEventHandling::kSystemDefault},
                       EventCase{"UnusedNumber4", 4, ConsoleEventHandling::kSystemDefault},
                       EventCase{"UnknownNumber7", 7, ConsoleEventHandling::kSystemDefault}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 }  // namespace
 }  // namespace merivol

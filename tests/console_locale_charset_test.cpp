@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "support/case_names.h"
+
 namespace merivol {
 namespace {
 
@@ -24,8 +26,6 @@ struct LocaleCase {
   std::string system_codeset;
   bool utf8;
 };
-
-void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.name; }
 
 class LocaleDecision : public ::testing::TestWithParam<LocaleCase> {};
 
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"empty_lc_all_passed_over", "", "C.UTF-8", "C", kAsciiCodeset, true},
         LocaleCase{"empty_lc_ctype_passed_over", kUnset, "", "de_DE.ISO-8859-1", kUtf8Codeset,
                    false}),
-    [](const ::testing::TestParamInfo<LocaleCase>& info) { return info.param.name; });
+    case_name);
 
 // Sets LC_ALL for the life of the object and puts the old value back.
 class ScopedLcAll {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/case_names.h"
+
 namespace merivol {
 namespace {
 
@@ -35,8 +37,6 @@ struct LastRowCase {
   int last_row;
 };
 
-void PrintTo(const LastRowCase& c, std::ostream* out) { *out << c.name; }
-
 class LastRow : public ::testing::TestWithParam<LastRowCase> {};
 
 TEST_P(LastRow, ReachesTheCursorAndEveryDrawnRow) {
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LastRowCase{"StoppedAboveDrawnRows", {{1, "x"}, {7, "y"}}, {4, 16}, 7},
                       LastRowCase{"BlankBytesDoNotCount", {{1, "x"}, {8, " \xFF"}}, {2, 1}, 2},
                       LastRowCase{"EmptyScreen", {}, {1, 1}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 }  // namespace
 }  // namespace merivol

@@ -8,6 +8,7 @@
 #include "console/break_stop.h"
 #include "console/console_screen.h"
 #include "errors/error_code.h"
+#include "support/case_names.h"
 
 namespace merivol {
 namespace {
@@ -61,8 +62,6 @@ struct ScreenCase {
   bool at_phantom = false;
   std::optional<std::uint8_t> blank_attribute = std::nullopt;  // of the blank rows
 };
-
-void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
 
 class ScreenOperations : public ::testing::TestWithParam<ScreenCase> {};
 
@@ -209,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {1, 5}},
         ScreenCase{
             "empty_print_line_only_ends_it", {locate(3, 10), print_line("")}, {}, {3}, {4, 1}}),
-    [](const ::testing::TestParamInfo<ScreenCase>& info) { return info.param.name; });
+    case_name);
 
 // One set_colors call and the attribute after it; `refused` calls must raise code 5.
 struct ColorStep {
@@ -223,8 +222,6 @@ struct ColorCase {
   std::string name;
   std::vector<ColorStep> steps;
 };
-
-void PrintTo(const ColorCase& c, std::ostream* out) { *out << c.name; }
 
 class SetColors : public ::testing::TestWithParam<ColorCase> {};
 
@@ -264,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
         ColorCase{"blink_does_not_survive_a_plain_foreground",
                   {{31, 7, 0xFF}, {15, std::nullopt, 0x7F}}},
         ColorCase{"bright_backgrounds_show_as_dark", {{0, 15, 0x70}, {0, 8, 0x00}}}),
-    [](const ::testing::TestParamInfo<ColorCase>& info) { return info.param.name; });
+    case_name);
 
 struct LocateCase {
   int row;

@@ -19,6 +19,7 @@
 
 #include "console/break_stop.h"
 #include "console/console.h"
+#include "support/case_names.h"
 #include "support/child_process.h"
 #include "support/pty_terminal.h"
 #include "support/temp_dir.h"
@@ -394,8 +395,6 @@ struct WriteFaultCase {
   bool screen_drawn;
 };
 
-void PrintTo(const WriteFaultCase& c, std::ostream* out) { *out << c.name; }
-
 class WriteFaults : public ::testing::TestWithParam<WriteFaultCase> {};
 
 TEST_P(WriteFaults, NeverStopTheRun) {
@@ -434,9 +433,7 @@ INSTANTIATE_TEST_SUITE_P(Console, WriteFaults,
                          ::testing::Values(WriteFaultCase{"every_write_fails", "error=EIO", false},
                                            WriteFaultCase{"interrupted_writes_are_retried",
                                                           "error=EINTR:when=1+2", true}),
-                         [](const ::testing::TestParamInfo<WriteFaultCase>& info) {
-                           return info.param.name;
-                         });
+                         case_name);
 
 // The screen of a whole run reaches the terminal in at most three writes.
 TEST(ConsoleOnTerminal, WholeRunTakesAtMostThreeWrites) {

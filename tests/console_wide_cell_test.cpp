@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/glyphs.h"
+#include "support/case_names.h"
 
 namespace merivol {
 namespace {
@@ -37,8 +38,6 @@ struct WideCellCase {
   WideCell wide;
 };
 
-void PrintTo(const WideCellCase& c, std::ostream* out) { *out << c.name; }
-
 class WideCellOf : public ::testing::TestWithParam<WideCellCase> {};
 
 TEST_P(WideCellOf, KeepsGlyphAndColours) {
@@ -61,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WideCellCase{"BackgroundKept", {0x41, {0x1B}}, {u'A', 0x1B}},
                       WideCellCase{"BlinkDropped", {0x41, {0x84}}, {u'A', 0x04}},
                       WideCellCase{"BlinkDroppedBackgroundKept", {0x41, {0xF3}}, {u'A', 0x73}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 // A row of cells from their bytes, all in one attribute unless `recoloured` names a column.
 std::vector<Cell> row_of(const std::string& bytes, int recoloured = 0) {
@@ -78,8 +77,6 @@ struct RowChangeCase {
   std::optional<ChangedColumns> change;
 };
 
-void PrintTo(const RowChangeCase& c, std::ostream* out) { *out << c.name; }
-
 class RowChange : public ::testing::TestWithParam<RowChangeCase> {};
 
 TEST_P(RowChange, SpansTheFirstToTheLastChangedCell) {
@@ -95,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowChangeCase{"TwoApart", row_of("aXcdXf"), row_of("abcdef"), ChangedColumns{2, 5}},
         RowChangeCase{"ColourOnly", row_of("abcdef", 4), row_of("abcdef"), ChangedColumns{4, 4}},
         RowChangeCase{"Everything", row_of("uvwxyz"), row_of("abcdef"), ChangedColumns{1, 6}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 }  // namespace
 }  // namespace merivol

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fault/fault_injection.h"
+#include "support/case_names.h"
 #include "support/merivol_command.h"
 
 namespace merivol::testing {
@@ -35,8 +36,6 @@ struct ErrorCause {
   std::vector<std::string> strace_options;  // a fault injected by strace, when given
   std::string error_line;
 };
-
-void PrintTo(const ErrorCause& c, std::ostream* out) { *out << c.name; }
 
 std::string socket_at(const fs::path& path) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -248,10 +247,7 @@ TEST_P(ErrorCauses, GiveTheirErrorLine) {
   ::chmod(dir.path().c_str(), 0700);  // so that the directory can be removed
 }
 
-INSTANTIATE_TEST_SUITE_P(Causes, ErrorCauses, ::testing::ValuesIn(error_causes()),
-                         [](const ::testing::TestParamInfo<ErrorCause>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Causes, ErrorCauses, ::testing::ValuesIn(error_causes()), case_name);
 
 }  // namespace
 }  // namespace merivol::testing

@@ -6,6 +6,7 @@
 
 #include "errors/error_code.h"
 #include "files/system_file_services.h"
+#include "support/case_names.h"
 #include "support/failure_code.h"
 #include "support/temp_dir.h"
 
@@ -41,8 +42,6 @@ struct DeleteFailureCase {
   unsigned code;
 };
 
-void PrintTo(const DeleteFailureCase& c, std::ostream* out) { *out << c.label; }
-
 const DeleteFailureCase kDeleteFailures[] = {
     {"Missing", "missing", 53}, {"MissingDirectory", "nodir/f", 76},
     {"Hidden", ".hidden", 53},  {"HiddenInDirectory", "sub/.hidden", 53},
@@ -60,8 +59,7 @@ TEST_P(DeleteFailureTest, RaisesItsCodeAndDeletesNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, DeleteFailureTest, ::testing::ValuesIn(kDeleteFailures),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Names, DeleteFailureTest, ::testing::ValuesIn(kDeleteFailures), case_name);
 
 TEST_F(DeleteTest, DeletesAFileGivenWithOrWithoutADirectory) {
   dir_.write("sub/g", "g");

@@ -11,6 +11,7 @@
 
 #include "errors/error_code.h"
 #include "files/system_file_services.h"
+#include "support/case_names.h"
 #include "support/failure_code.h"
 #include "support/temp_dir.h"
 
@@ -66,8 +67,6 @@ struct OpenFailureCase {
   unsigned code;
 };
 
-void PrintTo(const OpenFailureCase& c, std::ostream* out) { *out << c.label; }
-
 const OpenFailureCase kInputFailures[] = {
     {"Missing", "missing", 53},
     {"LongestNameMissing", std::string(127, 'a'), 53},
@@ -100,7 +99,7 @@ TEST_P(OpenInputFailureTest, RaisesCodeNumberStaysFree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, OpenInputFailureTest, ::testing::ValuesIn(kInputFailures),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         case_name);
 
 const OpenFailureCase kProbeFailures[] = {
     {"MissingDirectory", "nodir/file", 76},
@@ -124,7 +123,7 @@ TEST_P(OpenProbeFailureTest, RaisesCodeCreatesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, OpenProbeFailureTest, ::testing::ValuesIn(kProbeFailures),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         case_name);
 
 TEST_F(OpenTest, ProbeCreatesAMissingFileEmpty) {
   files_.open_probe("new", 1);
@@ -167,8 +166,6 @@ struct CreatedModeCase {
   mode_t mode;  // of the file the probe creates
 };
 
-void PrintTo(const CreatedModeCase& c, std::ostream* out) { *out << c.name; }
-
 class ProbedFile : public OpenTest, public ::testing::WithParamInterface<CreatedModeCase> {};
 
 // Whatever the umask takes away, the owner keeps write permission; the rest follows the umask.
@@ -193,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Umask, ProbedFile,
                                            CreatedModeCase{"NoWriteForAnyone", 0222, 0644},
                                            CreatedModeCase{"OwnerReadOnly", 0277, 0600},
                                            CreatedModeCase{"NoPermissionAtAll", 0777, 0200}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         case_name);
 
 TEST_F(OpenTest, NamesAreUsedWithoutChangeOfCase) {
   dir_.write("Mixed", "m\r\n");

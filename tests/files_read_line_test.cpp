@@ -6,6 +6,7 @@
 
 #include "errors/error_code.h"
 #include "files/system_file_services.h"
+#include "support/case_names.h"
 #include "support/failure_code.h"
 #include "support/temp_dir.h"
 
@@ -22,8 +23,6 @@ struct LineCase {
   std::string bytes;
   std::vector<std::string> lines;
 };
-
-void PrintTo(const LineCase& c, std::ostream* out) { *out << c.label; }
 
 const std::string k127 = std::string(127, 'x');
 const std::string k200 = std::string(200, 'y');
@@ -85,8 +84,7 @@ TEST_P(ReadLineTest, ReadsTheLinesThenReadPastEnd) {
   EXPECT_EQ(failure_code([&] { files.read_line(1); }), 62u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, ReadLineTest, ::testing::ValuesIn(kLineCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Lines, ReadLineTest, ::testing::ValuesIn(kLineCases), case_name);
 
 TEST(ReadLineLimit, LineOneByteOverTheLimitRaisesLineTooLong) {
   const std::string too_long(32751, 'w');

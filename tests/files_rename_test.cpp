@@ -10,6 +10,7 @@
 
 #include "errors/error_code.h"
 #include "files/system_file_services.h"
+#include "support/case_names.h"
 #include "support/failure_code.h"
 #include "support/temp_dir.h"
 
@@ -56,8 +57,6 @@ struct RenameFailureCase {
   unsigned code;
 };
 
-void PrintTo(const RenameFailureCase& c, std::ostream* out) { *out << c.label; }
-
 const RenameFailureCase kRenameFailures[] = {
     {"NewNameExists", "a", "b", 58},
     {"NewNameIsADirectory", "a", "sub", 58},
@@ -82,8 +81,7 @@ TEST_P(RenameFailureTest, RaisesCodeKeepsNames) {
   EXPECT_EQ(tree_of(dir_.path()), kStartTree);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, RenameFailureTest, ::testing::ValuesIn(kRenameFailures),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Names, RenameFailureTest, ::testing::ValuesIn(kRenameFailures), case_name);
 
 struct RenameCase {
   const char* label;
@@ -91,8 +89,6 @@ struct RenameCase {
   std::string new_name;
   std::string moved_contents;
 };
-
-void PrintTo(const RenameCase& c, std::ostream* out) { *out << c.label; }
 
 const RenameCase kRenames[] = {
     {"PlainFile", "a", "new", "a"},
@@ -115,8 +111,7 @@ TEST_P(RenameSuccessTest, MovesTheFileAndNothingElse) {
   EXPECT_EQ(tree.size(), kStartTree.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, RenameSuccessTest, ::testing::ValuesIn(kRenames),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Names, RenameSuccessTest, ::testing::ValuesIn(kRenames), case_name);
 
 TEST_F(RenameTest, ANewNameOnAnotherFileSystemRaisesAcrossDrives) {
   struct stat here {

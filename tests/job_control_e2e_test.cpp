@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fault/fault_injection.h"
+#include "support/case_names.h"
 #include "support/expected_screen.h"
 #include "support/interactive_shell.h"
 #include "support/shell_tracer.h"
@@ -148,8 +149,6 @@ struct BackgroundCase {
   bool tostop;  // `stty tostop`: output of a background job stops it, unless it says no
 };
 
-void PrintTo(const BackgroundCase& c, std::ostream* out) { *out << c.name; }
-
 class BackgroundRun : public ::testing::TestWithParam<BackgroundCase> {};
 
 TEST_P(BackgroundRun, NeverStopsAndWritesPlainText) {
@@ -173,7 +172,7 @@ TEST_P(BackgroundRun, NeverStopsAndWritesPlainText) {
 INSTANTIATE_TEST_SUITE_P(JobControl, BackgroundRun,
                          ::testing::Values(BackgroundCase{"OutputAllowed", false},
                                            BackgroundCase{"UnderTostop", true}),
-                         [](const auto& info) { return info.param.name; });
+                         case_name);
 
 // ---------------------------------------------------------------------------------------
 // Moved part-way. A run that gave the terminal back and goes on in the background does not

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/merivol_command.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -60,8 +61,6 @@ struct NamesCase {
   Entries after;
   std::vector<std::pair<std::string, std::string>> same_file;  // names of one file afterwards
 };
-
-void PrintTo(const NamesCase& c, std::ostream* out) { *out << c.name; }
 
 void files(const TempDir& dir, const Entries& entries) {
   for (const auto& [name, contents] : entries) dir.write(name, contents);
@@ -156,10 +155,7 @@ TEST_P(ListedNames, EndAsDocumented) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, ListedNames, ::testing::ValuesIn(names_cases()),
-                         [](const ::testing::TestParamInfo<NamesCase>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Lists, ListedNames, ::testing::ValuesIn(names_cases()), case_name);
 
 }  // namespace
 }  // namespace merivol::testing

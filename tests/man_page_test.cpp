@@ -10,6 +10,7 @@
 
 #include "app/program_counters.h"
 #include "process/usage.h"
+#include "support/case_names.h"
 #include "support/file_set.h"
 #include "support/recipe_script.h"
 #include "support/run_program.h"
@@ -70,8 +71,6 @@ struct Device {
   std::vector<std::string> options;
 };
 
-void PrintTo(const Device& d, std::ostream* out) { *out << d.name; }
-
 // -ww turns on every warning; man uses utf8 or ascii on a terminal, ps for printing.
 void expect_no_groff_warnings(const std::filesystem::path& page, const Device& device) {
   const auto groff = installed("groff");
@@ -97,14 +96,9 @@ TEST_P(RecoverManPageFormatting, GroffWarnsOfNothing) {
 const Device kDevices[] = {Device{"default", {}}, Device{"utf8", {"-Tutf8"}},
                            Device{"ascii", {"-Tascii"}}};
 
-INSTANTIATE_TEST_SUITE_P(Devices, ManPageFormatting, ::testing::ValuesIn(kDevices),
-                         [](const ::testing::TestParamInfo<Device>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Devices, ManPageFormatting, ::testing::ValuesIn(kDevices), case_name);
 INSTANTIATE_TEST_SUITE_P(Devices, RecoverManPageFormatting, ::testing::ValuesIn(kDevices),
-                         [](const ::testing::TestParamInfo<Device>& info) {
-                           return info.param.name;
-                         });
+                         case_name);
 
 TEST(ManPage, ManShowsIt) {
   const auto man = installed("man");
@@ -264,8 +258,6 @@ struct RecoveryCase {
   FileSet expected;              // the regular files afterwards
 };
 
-void PrintTo(const RecoveryCase& c, std::ostream* out) { *out << c.name; }
-
 std::vector<RecoveryCase> recovery_cases() {
   const FileSet back_as_before = {{"A", "a"}, {"B", "b"}, {"MERIVOL.CFG", "list\r\nA\r\nB\r\nC\r\n"}};
   const FileSet rotated = {
@@ -338,11 +330,8 @@ TEST_P(ManPageRecovery, DoAsThePageSays) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ManPageRecovery,
-                         ::testing::ValuesIn(recovery_cases()),
-                         [](const ::testing::TestParamInfo<RecoveryCase>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Examples, ManPageRecovery, ::testing::ValuesIn(recovery_cases()),
+                         case_name);
 
 // IN SCRIPTS AND TIMERS shows the lines of examples/timers/merivol-checked as they are.
 TEST(ManPage, ScriptRecipeIsTheScriptOfTheExamples) {

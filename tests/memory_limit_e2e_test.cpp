@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fault/fault_injection.h"
+#include "support/case_names.h"
 #include "support/merivol_command.h"
 
 namespace merivol::testing {
@@ -57,8 +58,6 @@ struct LimitCase {
   std::vector<End> ends;   // the ends every limit gives, in this order as the limit grows
 };
 
-void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
-
 class MemoryLimit : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(MemoryLimit, EndsInTheDocumentedOrder) {
@@ -101,17 +100,17 @@ TEST_P(MemoryLimit, EndsInTheDocumentedOrder) {
   std::cout << "ulimit -v from 512 to 1536 KiB:" << sweep << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, MemoryLimit,
-    ::testing::Values(LimitCase{"ShortLines",
-                                "list",
-                                {End::kNotLoaded, End::kNoThreadStorage, End::kProgramTooBig,
-                                 End::kRotated}},
-                      LimitCase{"LongestLine",
-                                std::string(32750, 'x'),
-                                {End::kNotLoaded, End::kNoThreadStorage, End::kProgramTooBig,
-                                 End::kLineOutOfMemory, End::kRotated}}),
-    [](const ::testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Limits, MemoryLimit,
+                         ::testing::Values(LimitCase{"ShortLines",
+                                                     "list",
+                                                     {End::kNotLoaded, End::kNoThreadStorage,
+                                                      End::kProgramTooBig, End::kRotated}},
+                                           LimitCase{"LongestLine",
+                                                     std::string(32750, 'x'),
+                                                     {End::kNotLoaded, End::kNoThreadStorage,
+                                                      End::kProgramTooBig, End::kLineOutOfMemory,
+                                                      End::kRotated}}),
+                         case_name);
 
 }  // namespace
 }  // namespace merivol::testing

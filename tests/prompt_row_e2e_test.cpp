@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fault/fault_injection.h"
+#include "support/case_names.h"
 #include "support/expected_screen.h"
 #include "support/file_set.h"
 #include "support/interactive_shell.h"
@@ -28,8 +29,6 @@ struct PromptCase {
   std::optional<std::string> inject;  // a strace fault in the run
   int prompt_row;
 };
-
-void PrintTo(const PromptCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<std::string> kThree = {"A.DAT", "B.DAT", "C.DAT"};
 
@@ -79,8 +78,7 @@ TEST_P(PromptRow, ComesBelowEverythingTheRunWrote) {
   EXPECT_TRUE(screen_holds(shell.screen(), "status 0"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Bash, PromptRow, ::testing::ValuesIn(prompt_cases()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Bash, PromptRow, ::testing::ValuesIn(prompt_cases()), case_name);
 
 }  // namespace
 }  // namespace merivol::testing

@@ -1,5 +1,5 @@
 // The pictures of the status screen under docs/ are what the program draws now.
-#include "support/readme_pictures.h"
+#include "docs/tools/readme_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,21 @@
 #include <sstream>
 #include <string>
 
+#include "support/case_names.h"
 #include "support/temp_dir.h"
 
-namespace merivol::testing {
+namespace merivol::pictures {
 
 void PrintTo(const ReadmePicture& p, std::ostream* out) { *out << p.file_name; }
 
+}  // namespace merivol::pictures
+
+namespace merivol::testing {
 namespace {
+
+using pictures::draw_picture;
+using pictures::readme_pictures;
+using pictures::ReadmePicture;
 
 // "line N: KEPT -> DRAWN" for the first line that is not the same in both.
 std::string first_difference(const std::string& kept, const std::string& drawn) {
@@ -49,8 +57,7 @@ TEST_P(CommittedPicture, IsWhatTheProgramDrawsNow) {
       << MERIVOL_BUILD_DIR << " --target pictures";
 }
 
-INSTANTIATE_TEST_SUITE_P(Docs, CommittedPicture, ::testing::ValuesIn(readme_pictures()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Docs, CommittedPicture, ::testing::ValuesIn(readme_pictures()), case_name);
 
 }  // namespace
 }  // namespace merivol::testing

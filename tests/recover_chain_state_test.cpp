@@ -5,6 +5,7 @@
 #include <string>
 
 #include "recover/chain_state.h"
+#include "support/case_names.h"
 #include "support/chain_pictures.h"
 
 namespace merivol::recover {
@@ -107,8 +108,7 @@ TEST_P(ChainState, ReadFromTheNames) {
   EXPECT_EQ(described(testing::state_of(GetParam().picture)), GetParam().state);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, ChainState, ::testing::ValuesIn(kStates),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pictures, ChainState, ::testing::ValuesIn(kStates), case_name);
 
 }  // namespace
 }  // namespace merivol::recover

@@ -8,6 +8,7 @@
 
 #include "recover/recover_command.h"
 #include "recover/recover_texts.h"
+#include "support/case_names.h"
 
 namespace merivol::recover {
 namespace {
@@ -67,8 +68,7 @@ TEST_P(RecoverTail, GivesModeAndConfigName) {
   EXPECT_EQ(described(parse_recover_command(GetParam().tail, GetParam().host)), GetParam().command);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tails, RecoverTail, ::testing::ValuesIn(kTails),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tails, RecoverTail, ::testing::ValuesIn(kTails), case_name);
 
 struct WordCase {
   const char* name;
@@ -76,8 +76,6 @@ struct WordCase {
   const char* word;
   Host host = Host::kPosix;
 };
-
-void PrintTo(const WordCase& c, std::ostream* out) { *out << c.name; }
 
 const WordCase kWords[] = {
     {"Plain", "slot-1.txt", "slot-1.txt"},
@@ -103,8 +101,7 @@ TEST_P(ShellWord, QuotesWhatAShellWouldChange) {
   EXPECT_EQ(shell_word(GetParam().file_name, GetParam().host), GetParam().word);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ShellWord, ::testing::ValuesIn(kWords),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, ShellWord, ::testing::ValuesIn(kWords), case_name);
 
 // Each rename as the mv -n command a person could type, and a name that looks like an option
 // after "--".

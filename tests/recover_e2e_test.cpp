@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "recover/recover_texts.h"
+#include "support/case_names.h"
 #include "support/file_set.h"
 #include "support/recover_command.h"
 #include "support/run_program.h"
@@ -26,8 +27,6 @@ struct Scene {
   const char* output;  // a part of standard output, or "" for none at all
   const char* error;   // a part of standard error, or "" for none at all
 };
-
-void PrintTo(const Scene& c, std::ostream* out) { *out << c.name; }
 
 const Scene kScenes[] = {
     {"UnknownOption",
@@ -129,8 +128,7 @@ TEST_P(RecoverScene, StatusLinesAndFiles) {
   EXPECT_EQ(files_in(dir), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, RecoverScene, ::testing::ValuesIn(kScenes),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scenes, RecoverScene, ::testing::ValuesIn(kScenes), case_name);
 
 TEST(RecoverOptions, HelpAndVersionTouchNothing) {
   const TempDir dir;

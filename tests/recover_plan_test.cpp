@@ -7,6 +7,7 @@
 
 #include "recover/chain_state.h"
 #include "recover/recovery_plan.h"
+#include "support/case_names.h"
 #include "support/chain_pictures.h"
 
 namespace merivol::recover {
@@ -86,8 +87,7 @@ TEST_P(RecoveryPlans, FinishAndUndo) {
   EXPECT_EQ(plan_text(undo_plan(state, n), names), GetParam().undo);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, RecoveryPlans, ::testing::ValuesIn(kPlans),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pictures, RecoveryPlans, ::testing::ValuesIn(kPlans), case_name);
 
 // Whatever the step, finishing reaches the rotated names and undoing the names before the
 // run: each plan played through on a model of the names from every state the chain passes.
@@ -171,8 +171,7 @@ TEST_P(Obstacles, FirstToFail) {
   EXPECT_EQ(obstacle_text(first_obstacle(plan, names), names), c.obstacle);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, Obstacles, ::testing::ValuesIn(kObstacles),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pictures, Obstacles, ::testing::ValuesIn(kObstacles), case_name);
 
 // A second name is removed only while it is one: another file, or one entry, is refused.
 TEST(Obstacles, SecondNameMustBeAnotherEntryOfTheFile) {

@@ -12,6 +12,7 @@
 
 #include "app/status_screen.h"
 #include "console/glyphs.h"
+#include "support/case_names.h"
 
 namespace merivol {
 namespace {
@@ -170,8 +171,6 @@ struct RenderCase {
   int rows = 25;
   int columns = 80;
 };
-
-void PrintTo(const RenderCase& c, std::ostream* out) { *out << c.name; }
 
 std::string repeated(char c, int count) { return std::string(static_cast<std::size_t>(count), c); }
 
@@ -352,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"ascii_lookalikes_are_not_sent_again",
                    {{text_at(2, 1, "-=|+#?")}, {text_at(2, 1, "\xC4\xCD\xB3\xC5\xDB\x01"), 0}},
                    kAscii}),
-    [](const ::testing::TestParamInfo<RenderCase>& info) { return info.param.name; });
+    case_name);
 
 // Handed back below the text: the cursor at column 1 of the row below the lowest row that
 // shows anything, where a shell that writes no line ending first puts its prompt. When that
@@ -365,8 +364,6 @@ struct HandOverCase {
   CursorPosition cursor;
   int scrolled_rows;  // how far the terminal's picture is moved up against the model
 };
-
-void PrintTo(const HandOverCase& c, std::ostream* out) { *out << c.name; }
 
 // Rows 1 to 7 as the status screen fills them, and the model's cursor left elsewhere.
 Draw frame_then_cursor_at(int row, int column) {
@@ -439,7 +436,7 @@ INSTANTIATE_TEST_SUITE_P(
                      true,
                      {25, 1},
                      1}),
-    [](const ::testing::TestParamInfo<HandOverCase>& info) { return info.param.name; });
+    case_name);
 
 // A stop in the middle of the run. hand_over() hands the terminal to the shell for a while,
 // the shell writes on it in its own colours, and when the run goes on the terminal is drawn
@@ -453,8 +450,6 @@ struct StopCase {
   TakenAgainBy taken_again_by;
   RenderOptions options = {.hand_over_place = HandOverPlace::kBelowTheText};
 };
-
-void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 
 // What the shell writes while the run is stopped, and what it is given to read then.
 constexpr std::string_view kShellWhileStopped =
@@ -526,7 +521,7 @@ INSTANTIATE_TEST_SUITE_P(
                                TakenAgainBy::kRedraw,
                                {.color = false, .hand_over_place = HandOverPlace::kBelowTheText}},
                       StopCase{"LaterFrameForgotten", true, TakenAgainBy::kForgetting}),
-    [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+    case_name);
 
 // Feeds every present of the status screen into the emulator.
 class EmulatorPresenter final : public Presenter {

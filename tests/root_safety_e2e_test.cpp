@@ -18,6 +18,7 @@
 
 #include "app/program_counters.h"
 #include "fault/fault_injection.h"
+#include "support/case_names.h"
 #include "support/merivol_command.h"
 #include "support/mounted_file_system.h"
 #include "support/recover_command.h"
@@ -150,8 +151,6 @@ struct Attack {
   std::string error_line;
 };
 
-void PrintTo(const Attack& attack, std::ostream* out) { *out << attack.name; }
-
 std::vector<std::string> in_secret_through(std::string_view dir) {
   return {std::string(dir) + "/s1", std::string(dir) + "/s2", std::string(dir) + "/s3"};
 }
@@ -283,8 +282,7 @@ TEST_P(RootRun, IsRefusedAndNothingChanges) {
   EXPECT_EQ(layout.snapshot(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Attacks, RootRun, ::testing::ValuesIn(kAttacks),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Attacks, RootRun, ::testing::ValuesIn(kAttacks), case_name);
 
 // --- Rotated as always ---------------------------------------------------------------------
 
@@ -293,8 +291,6 @@ struct Allowed {
   std::function<RootsRun(const Layout&)> prepare;
   std::vector<std::string> rotated;  // the listed files under base, in list order
 };
-
-void PrintTo(const Allowed& allowed, std::ostream* out) { *out << allowed.name; }
 
 const Allowed kAllowed[] = {
     {"RootInRootsDirectories",
@@ -376,8 +372,7 @@ TEST_P(PermittedRun, RotatesAsAlways) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, PermittedRun, ::testing::ValuesIn(kAllowed),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, PermittedRun, ::testing::ValuesIn(kAllowed), case_name);
 
 // The root crontab of examples/timers, its command as cron runs it, for a roster that she owns:
 // rotated as her, and the screen of the good run in her rotation.log.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/program_counters.h"
+#include "support/case_names.h"
 #include "support/file_set.h"
 #include "support/printers.h"
 #include "support/recorded_run.h"
@@ -130,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  fails(kFileNotFound, site::rename_step(3, 1)),
                  {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 // The default configuration file is looked for only when the command tail is empty.
 TEST(DefaultConfigFile, MissingIsCreatedAndDeletedAgain) {
@@ -235,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
         TailCase{"KeyboardDevice", "kybd:", {}, fails(kWrongDeviceUse, site::kAtEndBeforeLine1)},
         TailCase{"NullDevice", "NUL:x", {}, fails(kFileNotFound, site::kOpenConfig)},
         TailCase{"NullDeviceName", "NULL:", {}, fails(kWrongDeviceUse, site::kOpenConfig)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 TEST(CommandTail, AFifoIsRefusedWithoutWaitingForAWriter) {
   TempDir dir;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/expected_screen.h"
 #include "support/file_set.h"
 #include "support/merivol_command.h"
@@ -44,8 +45,7 @@ TEST_P(ScreenOutcome, ShowsScreenLeavesFiles) {
   EXPECT_EQ(files_in(dir), c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, ScreenOutcome, ::testing::ValuesIn(outcome_cases()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Runs, ScreenOutcome, ::testing::ValuesIn(outcome_cases()), case_name);
 
 TEST(ScreenPicture, RotationOfThreeReadsAsTheStatusScreen) {
   const std::vector<std::string>& picture = rotated_three_picture();
@@ -89,8 +89,6 @@ struct ErrorCase {
   Files after;
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
-
 std::vector<ErrorCase> error_cases() {
   const std::string two_files = config_file({"ONE.DAT", "TWO.DAT"});
   return {
@@ -128,8 +126,7 @@ TEST_P(ScreenErrorLine, StandsOnRowEightInLightGrey) {
   EXPECT_EQ(files_in(dir), c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, ScreenErrorLine, ::testing::ValuesIn(error_cases()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Runs, ScreenErrorLine, ::testing::ValuesIn(error_cases()), case_name);
 
 // On 40 columns each text that would run past the edge starts a row lower (the fit check of
 // print_line) until the locate to column 55 fails:
@@ -173,8 +170,6 @@ struct TooSmallCase {
   TerminalSize size;
 };
 
-void PrintTo(const TooSmallCase& c, std::ostream* out) { *out << c.name; }
-
 class TooSmallTerminal : public ::testing::TestWithParam<TooSmallCase> {};
 
 TEST_P(TooSmallTerminal, DrawsUnderAHiddenCursor) {
@@ -197,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TooSmallCase{"FortyColumns", {.rows = 25, .columns = 40}},
                       TooSmallCase{"FiftyFourColumns", {.rows = 25, .columns = 54}},
                       TooSmallCase{"SixRows", {.rows = 6, .columns = 80}}),
-    [](const auto& info) { return info.param.name; });
+    case_name);
 
 // ---------------------------------------------------------------------------------------
 // No controlling terminal: the screen comes out once, as plain text on standard error.
@@ -209,8 +204,6 @@ struct PlainTextCase {
   std::string error_line;  // empty when the run reaches its outcome
   Files after;
 };
-
-void PrintTo(const PlainTextCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<PlainTextCase> plain_text_cases() {
   const std::string two_files = config_file({"ONE.DAT", "TWO.DAT"});
@@ -259,7 +252,7 @@ TEST_P(NoControllingTerminal, WritesPlainTextToStandardError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, NoControllingTerminal, ::testing::ValuesIn(plain_text_cases()),
-                         [](const auto& info) { return info.param.name; });
+                         case_name);
 
 }  // namespace
 }  // namespace merivol::testing

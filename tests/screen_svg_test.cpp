@@ -1,14 +1,18 @@
 // The SVG of a screen: every cell at its place on the grid, in the PC colours, the line and
 // block glyphs as joined rectangles.
-#include "support/screen_svg.h"
+#include "docs/tools/screen_svg.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "support/case_names.h"
+
 namespace merivol::testing {
 namespace {
+
+using pictures::screen_svg;
 
 struct Painted {
   int row;
@@ -26,8 +30,6 @@ struct SvgCase {
   std::vector<std::string> elements;  // lines the picture holds
   int rects;                          // every <rect>, the full background one included
 };
-
-void PrintTo(const SvgCase& c, std::ostream* out) { *out << c.name; }
 
 // UTF-8 glyphs one by one.
 std::vector<std::string> glyphs(const std::string& text) {
@@ -169,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"<rect x=\"32\" y=\"53\" width=\"12\" height=\"3\"/>"},
                 2},
         SvgCase{"CursorOutsideTheAreaNotDrawn", {}, {5, 1}, true, {}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 }  // namespace
 }  // namespace merivol::testing

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/file_set.h"
 #include "support/pty_terminal.h"
 #include "support/recipe_script.h"
@@ -32,8 +33,6 @@ struct RecipeCase {
   std::string line;  // a line of the screen it passes on
   bool on_standard_error;
 };
-
-void PrintTo(const RecipeCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string kThreeNames = config_file({"monday.txt", "tuesday.txt", "wednesday.txt"});
 const FileSet kThreeFiles = {{"MERIVOL.CFG", kThreeNames},
@@ -167,8 +166,7 @@ TEST(ReadmeRecipe, IsTheScriptOfTheExamples) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, Recipe, ::testing::ValuesIn(recipe_cases()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Scripts, Recipe, ::testing::ValuesIn(recipe_cases()), case_name);
 
 }  // namespace
 }  // namespace merivol::testing

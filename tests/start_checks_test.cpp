@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "process/start_checks-posix.h"
+#include "support/case_names.h"
 
 namespace merivol {
 namespace {
@@ -18,8 +19,6 @@ struct StartCase {
   HostFacts facts;
   std::optional<std::string_view> refusal;
 };
-
-void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
 
 class StartChecks : public ::testing::TestWithParam<StartCase> {};
 
@@ -34,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"NothingPasses", {false, false, false}, "No DOS 2.0+"},
                       StartCase{"NoMemory", {true, false, false}, "Program too big"},
                       StartCase{"OldProcessor", {true, true, false}, "No 80386+"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 struct KernelCase {
   std::string_view release;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/break_stop.h"
+#include "support/case_names.h"
 #include "support/printers.h"
 #include "support/status_picture.h"
 
@@ -161,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                     4,
                     7,
                     {0x07}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 // The layout needs 61 columns. On a narrower screen the first position off it fails.
 struct NarrowCase {

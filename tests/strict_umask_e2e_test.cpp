@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "support/case_names.h"
 #include "support/expected_screen.h"
 #include "support/file_set.h"
 #include "support/merivol_command.h"
@@ -21,8 +22,6 @@ struct UmaskCase {
   std::string name;
   mode_t umask;
 };
-
-void PrintTo(const UmaskCase& c, std::ostream* out) { *out << c.name; }
 
 class StrictUmask : public ::testing::TestWithParam<UmaskCase> {};
 
@@ -44,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, StrictUmask,
                          ::testing::Values(UmaskCase{"NoWriteForAnyone", 0222},
                                            UmaskCase{"OwnerReadOnly", 0277},
                                            UmaskCase{"NoPermissionAtAll", 0777}),
-                         [](const auto& info) { return info.param.name; });
+                         case_name);
 
 }  // namespace
 }  // namespace merivol::testing

@@ -2,6 +2,7 @@
 // is known byte for byte.
 #include <gtest/gtest.h>
 
+#include "support/case_names.h"
 #include "support/pty_terminal.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -27,8 +28,6 @@ struct ColourCase {
   int background;
   bool blink;
 };
-
-void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.name; }
 
 class TerminalColours : public ::testing::TestWithParam<ColourCase> {};
 
@@ -63,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"ReverseShowsSwapped", "\\033[31;42;7m", 2, 4, false},
                       ColourCase{"TerminalDefaults", "\\033[39;49m", kNoPcColour, kNoPcColour,
                                  false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 TEST(TerminalHarness, ReadsUtf8GlyphsAtTheirColumns) {
   const TerminalRun run = print_on_terminal("\\033[3;18H\\342\\225\\222\\342\\225\\220 a  ");

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/expected_screen.h"
 #include "support/file_set.h"
 #include "support/merivol_command.h"
@@ -72,8 +73,6 @@ struct ColourCase {
   bool colours;
 };
 
-void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.name; }
-
 const std::vector<ColourCase> kColourCases = {
     {"NotSet", std::nullopt, true},
     {"SetButEmpty", "", true},
@@ -117,8 +116,7 @@ TEST_P(NoColor, DrawsTheSameScreenWithOrWithoutColours) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, NoColor, ::testing::ValuesIn(kColourCases),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Runs, NoColor, ::testing::ValuesIn(kColourCases), case_name);
 
 // ---------------------------------------------------------------------------------------
 // A terminal that cannot place text (TERM dumb, empty or not set): the screen comes out once
@@ -128,8 +126,6 @@ struct DumbTerminalCase {
   std::string name;
   std::optional<std::string> term;  // nullopt: not set
 };
-
-void PrintTo(const DumbTerminalCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<DumbTerminalCase> kDumbTerminalCases = {
     {"Dumb", "dumb"},
@@ -156,8 +152,7 @@ TEST_P(DumbTerminal, WritesThePlainTextScreenToStandardErrorOnly) {
   EXPECT_EQ(files_in(files.dir()), files.rotated());
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, DumbTerminal, ::testing::ValuesIn(kDumbTerminalCases),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Runs, DumbTerminal, ::testing::ValuesIn(kDumbTerminalCases), case_name);
 
 // ---------------------------------------------------------------------------------------
 // The locale's character set: UTF-8 shows the real glyphs; any other falls back to ASCII
@@ -171,8 +166,6 @@ struct LocaleCase {
   Environment environment;
   bool utf8;
 };
-
-void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<LocaleCase> kLocaleCases = {
     {"LangUtf8", {{"LANG", "C.UTF-8"}}, true},
@@ -227,8 +220,7 @@ TEST_P(LocaleCharacterSet, PicksGlyphsTheTerminalShows) {
   for (int row = 8; row <= 25; ++row) EXPECT_EQ(run.screen.row_text(row), "") << "row " << row;
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, LocaleCharacterSet, ::testing::ValuesIn(kLocaleCases),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Runs, LocaleCharacterSet, ::testing::ValuesIn(kLocaleCases), case_name);
 
 // ---------------------------------------------------------------------------------------
 // The terminal is used at its own size: a larger one shows the same screen in its top-left
@@ -339,8 +331,6 @@ struct SevenRowCase {
   ScreenPosition cursor;
 };
 
-void PrintTo(const SevenRowCase& c, std::ostream* out) { *out << c.name; }
-
 std::vector<Paint> joined(std::vector<Paint> first, const std::vector<Paint>& second) {
   first.insert(first.end(), second.begin(), second.end());
   return first;
@@ -386,8 +376,7 @@ TEST_P(SevenRowTerminal, ScrollsAsTheScreenIsDrawnOnItsBottomRow) {
   EXPECT_TRUE(run.screen.cursor_visible);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, SevenRowTerminal, ::testing::ValuesIn(seven_row_cases()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Runs, SevenRowTerminal, ::testing::ValuesIn(seven_row_cases()), case_name);
 
 }  // namespace
 }  // namespace merivol::testing

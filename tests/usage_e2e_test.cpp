@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "process/usage.h"
+#include "support/case_names.h"
 #include "support/file_set.h"
 #include "support/pty_terminal.h"
 #include "support/temp_dir.h"
@@ -56,8 +57,6 @@ struct ArgumentCase {
   Rotated rotated;
   std::string error_line;  // row 8 of the screen after a run; empty when none
 };
-
-void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<ArgumentCase> argument_cases() {
   return {
@@ -140,9 +139,7 @@ TEST_P(HelpVersionArguments, AnswerOrRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Usage, HelpVersionArguments, ::testing::ValuesIn(argument_cases()),
-                         [](const ::testing::TestParamInfo<ArgumentCase>& info) {
-                           return info.param.name;
-                         });
+                         case_name);
 
 // Neither answer looks for a file of the working directory, changes a name or opens the
 // terminal, and the only write goes to standard output. (A dynamically linked or sanitizer

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "process/usage.h"
+#include "support/case_names.h"
 
 namespace merivol {
 namespace {
@@ -18,7 +19,6 @@ struct UsageCase {
   std::vector<std::string> mentions;
 };
 
-void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
 class UsageText : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageText, FitsEightyColumnsInPlainAsciiAndEndsItsLastLine) {
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                           Host::kWindows,
                           {"Usage: merivol [CONFIG-FILE]", "/?", "console window",
                            "quotes included", "merivol.txt", "ERRORS", "RECOVERY", ".\\--help"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 }  // namespace
 }  // namespace merivol

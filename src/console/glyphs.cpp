@@ -5,9 +5,17 @@
 namespace merivol {
 namespace {
 
+// Printable ASCII, 0x20 to 0x7E, is the same in code page 437 and shows as itself in both
+// sets. The tables below hold the other bytes: the control codes before it and the upper
+// half after it.
+constexpr std::uint8_t kFirstPrintable = 0x20;
+constexpr std::uint8_t kFirstAbovePrintable = 0x7F;
+using ControlTexts = std::array<std::string_view, kFirstPrintable>;
+using UpperTexts = std::array<std::string_view, 256 - kFirstAbovePrintable>;
+
 // Byte -> UTF-8 text of its code page 437 glyph. Control codes are shown as the symbols a
 // PC display draws for them.
-constexpr std::array<std::string_view, 256> kUtf8Texts{{
+constexpr ControlTexts kUtf8Controls{{
     " ",             // 0x00 blank
     "\xE2\x98\xBA",  // 0x01 ☺ U+263A white smiling face
     "\xE2\x98\xBB",  // 0x02 ☻ U+263B black smiling face
@@ -40,101 +48,8 @@ constexpr std::array<std::string_view, 256> kUtf8Texts{{
     "\xE2\x86\x94",  // 0x1D ↔ U+2194 left right arrow
     "\xE2\x96\xB2",  // 0x1E ▲ U+25B2 black up-pointing triangle
     "\xE2\x96\xBC",  // 0x1F ▼ U+25BC black down-pointing triangle
-    " ",             // 0x20 space
-    "!",             // 0x21 exclamation mark
-    "\"",            // 0x22 quotation mark
-    "#",             // 0x23 number sign
-    "$",             // 0x24 dollar sign
-    "%",             // 0x25 percent sign
-    "&",             // 0x26 ampersand
-    "'",             // 0x27 apostrophe
-    "(",             // 0x28 left parenthesis
-    ")",             // 0x29 right parenthesis
-    "*",             // 0x2A asterisk
-    "+",             // 0x2B plus sign
-    ",",             // 0x2C comma
-    "-",             // 0x2D hyphen-minus
-    ".",             // 0x2E full stop
-    "/",             // 0x2F solidus
-    "0",             // 0x30 digit zero
-    "1",             // 0x31 digit one
-    "2",             // 0x32 digit two
-    "3",             // 0x33 digit three
-    "4",             // 0x34 digit four
-    "5",             // 0x35 digit five
-    "6",             // 0x36 digit six
-    "7",             // 0x37 digit seven
-    "8",             // 0x38 digit eight
-    "9",             // 0x39 digit nine
-    ":",             // 0x3A colon
-    ";",             // 0x3B semicolon
-    "<",             // 0x3C less-than sign
-    "=",             // 0x3D equals sign
-    ">",             // 0x3E greater-than sign
-    "?",             // 0x3F question mark
-    "@",             // 0x40 commercial at
-    "A",             // 0x41 latin capital letter a
-    "B",             // 0x42 latin capital letter b
-    "C",             // 0x43 latin capital letter c
-    "D",             // 0x44 latin capital letter d
-    "E",             // 0x45 latin capital letter e
-    "F",             // 0x46 latin capital letter f
-    "G",             // 0x47 latin capital letter g
-    "H",             // 0x48 latin capital letter h
-    "I",             // 0x49 latin capital letter i
-    "J",             // 0x4A latin capital letter j
-    "K",             // 0x4B latin capital letter k
-    "L",             // 0x4C latin capital letter l
-    "M",             // 0x4D latin capital letter m
-    "N",             // 0x4E latin capital letter n
-    "O",             // 0x4F latin capital letter o
-    "P",             // 0x50 latin capital letter p
-    "Q",             // 0x51 latin capital letter q
-    "R",             // 0x52 latin capital letter r
-    "S",             // 0x53 latin capital letter s
-    "T",             // 0x54 latin capital letter t
-    "U",             // 0x55 latin capital letter u
-    "V",             // 0x56 latin capital letter v
-    "W",             // 0x57 latin capital letter w
-    "X",             // 0x58 latin capital letter x
-    "Y",             // 0x59 latin capital letter y
-    "Z",             // 0x5A latin capital letter z
-    "[",             // 0x5B left square bracket
-    "\\",            // 0x5C reverse solidus
-    "]",             // 0x5D right square bracket
-    "^",             // 0x5E circumflex accent
-    "_",             // 0x5F low line
-    "`",             // 0x60 grave accent
-    "a",             // 0x61 latin small letter a
-    "b",             // 0x62 latin small letter b
-    "c",             // 0x63 latin small letter c
-    "d",             // 0x64 latin small letter d
-    "e",             // 0x65 latin small letter e
-    "f",             // 0x66 latin small letter f
-    "g",             // 0x67 latin small letter g
-    "h",             // 0x68 latin small letter h
-    "i",             // 0x69 latin small letter i
-    "j",             // 0x6A latin small letter j
-    "k",             // 0x6B latin small letter k
-    "l",             // 0x6C latin small letter l
-    "m",             // 0x6D latin small letter m
-    "n",             // 0x6E latin small letter n
-    "o",             // 0x6F latin small letter o
-    "p",             // 0x70 latin small letter p
-    "q",             // 0x71 latin small letter q
-    "r",             // 0x72 latin small letter r
-    "s",             // 0x73 latin small letter s
-    "t",             // 0x74 latin small letter t
-    "u",             // 0x75 latin small letter u
-    "v",             // 0x76 latin small letter v
-    "w",             // 0x77 latin small letter w
-    "x",             // 0x78 latin small letter x
-    "y",             // 0x79 latin small letter y
-    "z",             // 0x7A latin small letter z
-    "{",             // 0x7B left curly bracket
-    "|",             // 0x7C vertical line
-    "}",             // 0x7D right curly bracket
-    "~",             // 0x7E tilde
+}};
+constexpr UpperTexts kUtf8Upper{{
     "\xE2\x8C\x82",  // 0x7F ⌂ U+2302 house
     "\xC3\x87",      // 0x80 Ç U+00C7 latin capital letter c with cedilla
     "\xC3\xBC",      // 0x81 ü U+00FC latin small letter u with diaeresis
@@ -266,276 +181,193 @@ constexpr std::array<std::string_view, 256> kUtf8Texts{{
     " ",             // 0xFF no-break space, shown as a blank
 }};
 
-// Byte -> ASCII lookalike: printable ASCII as itself, lines and blocks drawn with - = | + #,
-// everything else '?'.
-constexpr std::array<std::string_view, 256> kAsciiTexts{{
-    " ",   // 0x00 blank
-    "?",   // 0x01 ☺
-    "?",   // 0x02 ☻
-    "?",   // 0x03 ♥
-    "?",   // 0x04 ♦
-    "?",   // 0x05 ♣
-    "?",   // 0x06 ♠
-    "?",   // 0x07 •
-    "?",   // 0x08 ◘
-    "?",   // 0x09 ○
-    "?",   // 0x0A ◙
-    "?",   // 0x0B ♂
-    "?",   // 0x0C ♀
-    "?",   // 0x0D ♪
-    "?",   // 0x0E ♫
-    "?",   // 0x0F ☼
-    "?",   // 0x10 ►
-    "?",   // 0x11 ◄
-    "?",   // 0x12 ↕
-    "?",   // 0x13 ‼
-    "?",   // 0x14 ¶
-    "?",   // 0x15 §
-    "?",   // 0x16 ▬
-    "?",   // 0x17 ↨
-    "?",   // 0x18 ↑
-    "?",   // 0x19 ↓
-    "?",   // 0x1A →
-    "?",   // 0x1B ←
-    "?",   // 0x1C ∟
-    "?",   // 0x1D ↔
-    "?",   // 0x1E ▲
-    "?",   // 0x1F ▼
-    " ",   // 0x20 space
-    "!",   // 0x21 !
-    "\"",  // 0x22 "
-    "#",   // 0x23 #
-    "$",   // 0x24 $
-    "%",   // 0x25 %
-    "&",   // 0x26 &
-    "'",   // 0x27 '
-    "(",   // 0x28 (
-    ")",   // 0x29 )
-    "*",   // 0x2A *
-    "+",   // 0x2B +
-    ",",   // 0x2C ,
-    "-",   // 0x2D -
-    ".",   // 0x2E .
-    "/",   // 0x2F /
-    "0",   // 0x30 0
-    "1",   // 0x31 1
-    "2",   // 0x32 2
-    "3",   // 0x33 3
-    "4",   // 0x34 4
-    "5",   // 0x35 5
-    "6",   // 0x36 6
-    "7",   // 0x37 7
-    "8",   // 0x38 8
-    "9",   // 0x39 9
-    ":",   // 0x3A :
-    ";",   // 0x3B ;
-    "<",   // 0x3C <
-    "=",   // 0x3D =
-    ">",   // 0x3E >
-    "?",   // 0x3F ?
-    "@",   // 0x40 @
-    "A",   // 0x41 A
-    "B",   // 0x42 B
-    "C",   // 0x43 C
-    "D",   // 0x44 D
-    "E",   // 0x45 E
-    "F",   // 0x46 F
-    "G",   // 0x47 G
-    "H",   // 0x48 H
-    "I",   // 0x49 I
-    "J",   // 0x4A J
-    "K",   // 0x4B K
-    "L",   // 0x4C L
-    "M",   // 0x4D M
-    "N",   // 0x4E N
-    "O",   // 0x4F O
-    "P",   // 0x50 P
-    "Q",   // 0x51 Q
-    "R",   // 0x52 R
-    "S",   // 0x53 S
-    "T",   // 0x54 T
-    "U",   // 0x55 U
-    "V",   // 0x56 V
-    "W",   // 0x57 W
-    "X",   // 0x58 X
-    "Y",   // 0x59 Y
-    "Z",   // 0x5A Z
-    "[",   // 0x5B [
-    "\\",  // 0x5C backslash
-    "]",   // 0x5D ]
-    "^",   // 0x5E ^
-    "_",   // 0x5F _
-    "`",   // 0x60 `
-    "a",   // 0x61 a
-    "b",   // 0x62 b
-    "c",   // 0x63 c
-    "d",   // 0x64 d
-    "e",   // 0x65 e
-    "f",   // 0x66 f
-    "g",   // 0x67 g
-    "h",   // 0x68 h
-    "i",   // 0x69 i
-    "j",   // 0x6A j
-    "k",   // 0x6B k
-    "l",   // 0x6C l
-    "m",   // 0x6D m
-    "n",   // 0x6E n
-    "o",   // 0x6F o
-    "p",   // 0x70 p
-    "q",   // 0x71 q
-    "r",   // 0x72 r
-    "s",   // 0x73 s
-    "t",   // 0x74 t
-    "u",   // 0x75 u
-    "v",   // 0x76 v
-    "w",   // 0x77 w
-    "x",   // 0x78 x
-    "y",   // 0x79 y
-    "z",   // 0x7A z
-    "{",   // 0x7B {
-    "|",   // 0x7C |
-    "}",   // 0x7D }
-    "~",   // 0x7E ~
-    "?",   // 0x7F ⌂
-    "?",   // 0x80 Ç
-    "?",   // 0x81 ü
-    "?",   // 0x82 é
-    "?",   // 0x83 â
-    "?",   // 0x84 ä
-    "?",   // 0x85 à
-    "?",   // 0x86 å
-    "?",   // 0x87 ç
-    "?",   // 0x88 ê
-    "?",   // 0x89 ë
-    "?",   // 0x8A è
-    "?",   // 0x8B ï
-    "?",   // 0x8C î
-    "?",   // 0x8D ì
-    "?",   // 0x8E Ä
-    "?",   // 0x8F Å
-    "?",   // 0x90 É
-    "?",   // 0x91 æ
-    "?",   // 0x92 Æ
-    "?",   // 0x93 ô
-    "?",   // 0x94 ö
-    "?",   // 0x95 ò
-    "?",   // 0x96 û
-    "?",   // 0x97 ù
-    "?",   // 0x98 ÿ
-    "?",   // 0x99 Ö
-    "?",   // 0x9A Ü
-    "?",   // 0x9B ¢
-    "?",   // 0x9C £
-    "?",   // 0x9D ¥
-    "?",   // 0x9E ₧
-    "?",   // 0x9F ƒ
-    "?",   // 0xA0 á
-    "?",   // 0xA1 í
-    "?",   // 0xA2 ó
-    "?",   // 0xA3 ú
-    "?",   // 0xA4 ñ
-    "?",   // 0xA5 Ñ
-    "?",   // 0xA6 ª
-    "?",   // 0xA7 º
-    "?",   // 0xA8 ¿
-    "?",   // 0xA9 ⌐
-    "?",   // 0xAA ¬
-    "?",   // 0xAB ½
-    "?",   // 0xAC ¼
-    "?",   // 0xAD ¡
-    "?",   // 0xAE «
-    "?",   // 0xAF »
-    "#",   // 0xB0 ░
-    "#",   // 0xB1 ▒
-    "#",   // 0xB2 ▓
-    "|",   // 0xB3 │
-    "+",   // 0xB4 ┤
-    "+",   // 0xB5 ╡
-    "+",   // 0xB6 ╢
-    "+",   // 0xB7 ╖
-    "+",   // 0xB8 ╕
-    "+",   // 0xB9 ╣
-    "|",   // 0xBA ║
-    "+",   // 0xBB ╗
-    "+",   // 0xBC ╝
-    "+",   // 0xBD ╜
-    "+",   // 0xBE ╛
-    "+",   // 0xBF ┐
-    "+",   // 0xC0 └
-    "+",   // 0xC1 ┴
-    "+",   // 0xC2 ┬
-    "+",   // 0xC3 ├
-    "-",   // 0xC4 ─
-    "+",   // 0xC5 ┼
-    "+",   // 0xC6 ╞
-    "+",   // 0xC7 ╟
-    "+",   // 0xC8 ╚
-    "+",   // 0xC9 ╔
-    "+",   // 0xCA ╩
-    "+",   // 0xCB ╦
-    "+",   // 0xCC ╠
-    "=",   // 0xCD ═
-    "+",   // 0xCE ╬
-    "+",   // 0xCF ╧
-    "+",   // 0xD0 ╨
-    "+",   // 0xD1 ╤
-    "+",   // 0xD2 ╥
-    "+",   // 0xD3 ╙
-    "+",   // 0xD4 ╘
-    "+",   // 0xD5 ╒
-    "+",   // 0xD6 ╓
-    "+",   // 0xD7 ╫
-    "+",   // 0xD8 ╪
-    "+",   // 0xD9 ┘
-    "+",   // 0xDA ┌
-    "#",   // 0xDB █
-    "#",   // 0xDC ▄
-    "#",   // 0xDD ▌
-    "#",   // 0xDE ▐
-    "#",   // 0xDF ▀
-    "?",   // 0xE0 α
-    "?",   // 0xE1 ß
-    "?",   // 0xE2 Γ
-    "?",   // 0xE3 π
-    "?",   // 0xE4 Σ
-    "?",   // 0xE5 σ
-    "?",   // 0xE6 µ
-    "?",   // 0xE7 τ
-    "?",   // 0xE8 Φ
-    "?",   // 0xE9 Θ
-    "?",   // 0xEA Ω
-    "?",   // 0xEB δ
-    "?",   // 0xEC ∞
-    "?",   // 0xED φ
-    "?",   // 0xEE ε
-    "?",   // 0xEF ∩
-    "=",   // 0xF0 ≡ (three bars: nearest is the equals sign)
-    "?",   // 0xF1 ±
-    "?",   // 0xF2 ≥
-    "?",   // 0xF3 ≤
-    "?",   // 0xF4 ⌠
-    "?",   // 0xF5 ⌡
-    "?",   // 0xF6 ÷
-    "?",   // 0xF7 ≈
-    "?",   // 0xF8 °
-    "?",   // 0xF9 ∙
-    "?",   // 0xFA ·
-    "?",   // 0xFB √
-    "?",   // 0xFC ⁿ
-    "?",   // 0xFD ²
-    "?",   // 0xFE ■
-    " ",   // 0xFF blank
+// Byte -> ASCII lookalike: lines and blocks drawn with - = | + #, everything else '?'.
+constexpr ControlTexts kAsciiControls{{
+    " ",  // 0x00 blank
+    "?",  // 0x01 ☺
+    "?",  // 0x02 ☻
+    "?",  // 0x03 ♥
+    "?",  // 0x04 ♦
+    "?",  // 0x05 ♣
+    "?",  // 0x06 ♠
+    "?",  // 0x07 •
+    "?",  // 0x08 ◘
+    "?",  // 0x09 ○
+    "?",  // 0x0A ◙
+    "?",  // 0x0B ♂
+    "?",  // 0x0C ♀
+    "?",  // 0x0D ♪
+    "?",  // 0x0E ♫
+    "?",  // 0x0F ☼
+    "?",  // 0x10 ►
+    "?",  // 0x11 ◄
+    "?",  // 0x12 ↕
+    "?",  // 0x13 ‼
+    "?",  // 0x14 ¶
+    "?",  // 0x15 §
+    "?",  // 0x16 ▬
+    "?",  // 0x17 ↨
+    "?",  // 0x18 ↑
+    "?",  // 0x19 ↓
+    "?",  // 0x1A →
+    "?",  // 0x1B ←
+    "?",  // 0x1C ∟
+    "?",  // 0x1D ↔
+    "?",  // 0x1E ▲
+    "?",  // 0x1F ▼
+}};
+constexpr UpperTexts kAsciiUpper{{
+    "?",  // 0x7F ⌂
+    "?",  // 0x80 Ç
+    "?",  // 0x81 ü
+    "?",  // 0x82 é
+    "?",  // 0x83 â
+    "?",  // 0x84 ä
+    "?",  // 0x85 à
+    "?",  // 0x86 å
+    "?",  // 0x87 ç
+    "?",  // 0x88 ê
+    "?",  // 0x89 ë
+    "?",  // 0x8A è
+    "?",  // 0x8B ï
+    "?",  // 0x8C î
+    "?",  // 0x8D ì
+    "?",  // 0x8E Ä
+    "?",  // 0x8F Å
+    "?",  // 0x90 É
+    "?",  // 0x91 æ
+    "?",  // 0x92 Æ
+    "?",  // 0x93 ô
+    "?",  // 0x94 ö
+    "?",  // 0x95 ò
+    "?",  // 0x96 û
+    "?",  // 0x97 ù
+    "?",  // 0x98 ÿ
+    "?",  // 0x99 Ö
+    "?",  // 0x9A Ü
+    "?",  // 0x9B ¢
+    "?",  // 0x9C £
+    "?",  // 0x9D ¥
+    "?",  // 0x9E ₧
+    "?",  // 0x9F ƒ
+    "?",  // 0xA0 á
+    "?",  // 0xA1 í
+    "?",  // 0xA2 ó
+    "?",  // 0xA3 ú
+    "?",  // 0xA4 ñ
+    "?",  // 0xA5 Ñ
+    "?",  // 0xA6 ª
+    "?",  // 0xA7 º
+    "?",  // 0xA8 ¿
+    "?",  // 0xA9 ⌐
+    "?",  // 0xAA ¬
+    "?",  // 0xAB ½
+    "?",  // 0xAC ¼
+    "?",  // 0xAD ¡
+    "?",  // 0xAE «
+    "?",  // 0xAF »
+    "#",  // 0xB0 ░
+    "#",  // 0xB1 ▒
+    "#",  // 0xB2 ▓
+    "|",  // 0xB3 │
+    "+",  // 0xB4 ┤
+    "+",  // 0xB5 ╡
+    "+",  // 0xB6 ╢
+    "+",  // 0xB7 ╖
+    "+",  // 0xB8 ╕
+    "+",  // 0xB9 ╣
+    "|",  // 0xBA ║
+    "+",  // 0xBB ╗
+    "+",  // 0xBC ╝
+    "+",  // 0xBD ╜
+    "+",  // 0xBE ╛
+    "+",  // 0xBF ┐
+    "+",  // 0xC0 └
+    "+",  // 0xC1 ┴
+    "+",  // 0xC2 ┬
+    "+",  // 0xC3 ├
+    "-",  // 0xC4 ─
+    "+",  // 0xC5 ┼
+    "+",  // 0xC6 ╞
+    "+",  // 0xC7 ╟
+    "+",  // 0xC8 ╚
+    "+",  // 0xC9 ╔
+    "+",  // 0xCA ╩
+    "+",  // 0xCB ╦
+    "+",  // 0xCC ╠
+    "=",  // 0xCD ═
+    "+",  // 0xCE ╬
+    "+",  // 0xCF ╧
+    "+",  // 0xD0 ╨
+    "+",  // 0xD1 ╤
+    "+",  // 0xD2 ╥
+    "+",  // 0xD3 ╙
+    "+",  // 0xD4 ╘
+    "+",  // 0xD5 ╒
+    "+",  // 0xD6 ╓
+    "+",  // 0xD7 ╫
+    "+",  // 0xD8 ╪
+    "+",  // 0xD9 ┘
+    "+",  // 0xDA ┌
+    "#",  // 0xDB █
+    "#",  // 0xDC ▄
+    "#",  // 0xDD ▌
+    "#",  // 0xDE ▐
+    "#",  // 0xDF ▀
+    "?",  // 0xE0 α
+    "?",  // 0xE1 ß
+    "?",  // 0xE2 Γ
+    "?",  // 0xE3 π
+    "?",  // 0xE4 Σ
+    "?",  // 0xE5 σ
+    "?",  // 0xE6 µ
+    "?",  // 0xE7 τ
+    "?",  // 0xE8 Φ
+    "?",  // 0xE9 Θ
+    "?",  // 0xEA Ω
+    "?",  // 0xEB δ
+    "?",  // 0xEC ∞
+    "?",  // 0xED φ
+    "?",  // 0xEE ε
+    "?",  // 0xEF ∩
+    "=",  // 0xF0 ≡ (three bars: nearest is the equals sign)
+    "?",  // 0xF1 ±
+    "?",  // 0xF2 ≥
+    "?",  // 0xF3 ≤
+    "?",  // 0xF4 ⌠
+    "?",  // 0xF5 ⌡
+    "?",  // 0xF6 ÷
+    "?",  // 0xF7 ≈
+    "?",  // 0xF8 °
+    "?",  // 0xF9 ∙
+    "?",  // 0xFA ·
+    "?",  // 0xFB √
+    "?",  // 0xFC ⁿ
+    "?",  // 0xFD ²
+    "?",  // 0xFE ■
+    " ",  // 0xFF blank
 }};
 
-// The tables as the program keeps them: the texts above, each packed into its entry.
-consteval GlyphTable packed(const std::array<std::string_view, 256>& texts) {
+// The tables as the program keeps them: each text packed into its entry, printable ASCII
+// in between as itself. A row left out of a table stops the build.
+consteval GlyphTable packed(const ControlTexts& controls, const UpperTexts& upper) {
   GlyphTable table;
-  for (std::size_t byte = 0; byte < texts.size(); ++byte) table[byte] = Glyph(texts[byte]);
+  std::size_t byte = 0;
+  const auto put = [&](std::string_view text) consteval {
+    if (text.empty()) throw "every byte has a glyph";
+    table[byte++] = Glyph(text);
+  };
+  for (const std::string_view text : controls) put(text);
+  while (byte < kFirstAbovePrintable) {
+    const char itself = static_cast<char>(byte);
+    put(std::string_view(&itself, 1));
+  }
+  for (const std::string_view text : upper) put(text);
   return table;
 }
 
-constexpr GlyphTable kUtf8Glyphs = packed(kUtf8Texts);
-constexpr GlyphTable kAsciiGlyphs = packed(kAsciiTexts);
+constexpr GlyphTable kUtf8Glyphs = packed(kUtf8Controls, kUtf8Upper);
+constexpr GlyphTable kAsciiGlyphs = packed(kAsciiControls, kAsciiUpper);
 
 // The code point of a glyph of at most three bytes of UTF-8: every glyph of the code page
 // lies in the Basic Multilingual Plane, so it is one UTF-16 code unit.
@@ -553,13 +385,15 @@ consteval char16_t code_point(std::string_view utf8) {
   throw "a glyph takes one to three bytes";
 }
 
-consteval std::array<char16_t, 256> utf16_of(const std::array<std::string_view, 256>& texts) {
+consteval std::array<char16_t, 256> utf16_of(const GlyphTable& glyphs) {
   std::array<char16_t, 256> table{};
-  for (std::size_t byte = 0; byte < texts.size(); ++byte) table[byte] = code_point(texts[byte]);
+  for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
+    table[byte] = code_point(glyphs[byte].text());
+  }
   return table;
 }
 
-constexpr std::array<char16_t, 256> kUtf16Glyphs = utf16_of(kUtf8Texts);
+constexpr std::array<char16_t, 256> kUtf16Glyphs = utf16_of(kUtf8Glyphs);
 
 }  // namespace
 

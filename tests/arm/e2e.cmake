@@ -56,8 +56,9 @@ foreach(build IN LISTS MERIVOL_ARM_BUILDS)
   endforeach()
 
   set(tests merivol_${MERIVOL_QEMU_ARCHITECTURE}_tests)
-  add_executable(${tests} ${MERIVOL_TEST_SUPPORT} ${MERIVOL_QEMU_E2E_TESTS})
-  target_include_directories(${tests} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  add_executable(${tests} ${MERIVOL_TEST_SUPPORT} ${MERIVOL_PICTURE_SOURCES}
+                         ${MERIVOL_QEMU_E2E_TESTS})
+  target_include_directories(${tests} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR})
   target_link_libraries(${tests} PRIVATE merivol_recover merivol_process GTest::gtest
                                          GTest::gtest_main PkgConfig::VTERM)
   target_compile_definitions(${tests} PRIVATE

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "fault/fault_injection.h"
+#include "support/case_names.h"
 
 namespace merivol::testing {
 namespace {
@@ -32,8 +33,6 @@ struct OddTail {
   const char* what;
   std::vector<std::string> arguments;
 };
-
-void PrintTo(const OddTail& c, std::ostream* out) { *out << c.what; }
 
 const OddTail kOddTails[] = {
     {"OnlyBlanks", {"   "}},
@@ -75,8 +74,7 @@ TEST_P(OddCommandTail, EndsWithAnOutcomeOrAnErrorLine) {
   EXPECT_EQ(contents_of(files.now()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tails, OddCommandTail, ::testing::ValuesIn(kOddTails),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Tails, OddCommandTail, ::testing::ValuesIn(kOddTails), case_name);
 
 // The files of the directory and of its subdirectory: a listed name may lead into it.
 std::multiset<std::string> everything(const RotationSet& files) { return contents_of(files.now()); }
@@ -85,8 +83,6 @@ struct OddList {
   const char* what;
   std::string lines;  // after line 1, each ended by CR LF
 };
-
-void PrintTo(const OddList& c, std::ostream* out) { *out << c.what; }
 
 const OddList kOddLists[] = {
     {"EmptyFirstName", "\r\nslot 1.txt\r\nslot 2.txt\r\n"},
@@ -131,8 +127,7 @@ TEST_P(OddNames, EndWithAScreenAndLoseNothing) {
   EXPECT_EQ(everything(files), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, OddNames, ::testing::ValuesIn(kOddLists),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Lists, OddNames, ::testing::ValuesIn(kOddLists), case_name);
 
 }  // namespace
 }  // namespace merivol::testing

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "fault/fault_injection.h"
+#include "support/case_names.h"
 
 namespace merivol::testing {
 namespace {
@@ -45,8 +46,6 @@ struct Contention {
   bool no_replace_refused;  // every renameat2 fails with EINVAL: link and unlink instead
   int runs_each;
 };
-
-void PrintTo(const Contention& c, std::ostream* out) { *out << c.name; }
 
 using ConcurrentRuns = ::testing::TestWithParam<Contention>;
 
@@ -102,7 +101,7 @@ TEST_P(ConcurrentRuns, EveryFileSurvivesExactlyOnce) {
 INSTANTIATE_TEST_SUITE_P(Renames, ConcurrentRuns,
                          ::testing::Values(Contention{"renameat2", false, 200},
                                            Contention{"LinkAndUnlink", true, 50}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         case_name);
 
 }  // namespace
 }  // namespace merivol::testing

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "fault/fault_injection.h"
+#include "support/case_names.h"
 
 namespace merivol::testing {
 namespace {
@@ -110,75 +112,72 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TemporaryNameTaken, ::testing::ValuesIn(every_ta
                                   (info.param.no_replace_refused ? "_LinkAndUnlink" : "_Renameat2");
                          });
 
-using FallbackStepFault = StraceTestWithParam<ChainStep>;
-
-// link fails: nothing of the step is done.
-TEST_P(FallbackStepFault, LinkErrorStopsTheChainAtTheStep) {
-  const ChainStep at = GetParam();
-  const RotationSet files(at.n);
-
-  const ProgramRun run = run_without_terminal(
-      under_strace(files.dir(), without_no_replace(inject("link", "error=EACCES", at.step))));
-
-  EXPECT_TRUE(exited_normally(run)) << describe(run.exit);
-  EXPECT_EQ(last_line(run.standard_error), rename_error_line(58, at)) << run.standard_error;
-  EXPECT_EQ(files.now(), files.after_steps(at.step - 1));
+// What the names hold after a fault at `step`.
+using NamesLeft = FileSet (*)(const RotationSet& files, int step);
+FileSet as_before_the_step(const RotationSet& files, int step) {
+  return files.after_steps(step - 1);
+}
+FileSet rotated(const RotationSet& files, int) { return files.rotated(); }
+FileSet both_names_of_the_step(const RotationSet& files, int step) {
+  return files.between_link_and_unlink(step);
 }
 
-// The old name cannot be removed: the new link is taken back, so the step changed nothing.
-TEST_P(FallbackStepFault, UnlinkErrorTakesTheNewNameBack) {
-  const ChainStep at = GetParam();
+// A fault in the link or the unlink of one step, and how the run ends: killed by the
+// injected signal, or with the error line of `error_code`, or rotated when that is 0.
+struct StepFault {
+  const char* name;
+  const char* call;
+  const char* fault;  // strace's injection
+  bool killed;
+  int error_code;
+  NamesLeft left;
+};
+
+const StepFault kStepFaults[] = {
+    // link fails: nothing of the step is done.
+    {"LinkError", "link", "error=EACCES", false, 58, as_before_the_step},
+    // The old name cannot be removed: the new link is taken back, so the step changed nothing.
+    {"UnlinkError", "unlink", "error=EBUSY", false, 70, as_before_the_step},
+    // link() reports success, but the new name does not hold the file of the existing name
+    // (here it names nothing): a link this file system cannot be trusted with. What the new
+    // name holds is taken back, and the step goes on by a claim of the new name.
+    {"LinkMadeNoName", "link", "retval=0", false, 0, rotated},
+    {"KillBeforeLink", "link", "signal=SIGKILL", true, 0, as_before_the_step},
+    // Between link and unlink the moving file has both names. Nothing is lost and nothing
+    // else changes; this is the one state the fallback adds to those of the atomic rename.
+    {"KillAfterLink", "unlink", "signal=SIGKILL", true, 0, both_names_of_the_step},
+};
+
+using FallbackStepFault = StraceTestWithParam<std::tuple<StepFault, ChainStep>>;
+
+TEST_P(FallbackStepFault, EndAndNamesLeft) {
+  const auto& [fault, at] = GetParam();
   const RotationSet files(at.n);
 
   const ProgramRun run = run_without_terminal(
-      under_strace(files.dir(), without_no_replace(inject("unlink", "error=EBUSY", at.step))));
+      under_strace(files.dir(), without_no_replace(inject(fault.call, fault.fault, at.step))));
 
-  EXPECT_TRUE(exited_normally(run)) << describe(run.exit);
-  EXPECT_EQ(last_line(run.standard_error), rename_error_line(70, at)) << run.standard_error;
-  EXPECT_EQ(files.now(), files.after_steps(at.step - 1));
-}
-
-// link() reports success, but the new name does not hold the file of the existing name (here
-// it names nothing): a link this file system cannot be trusted with. What the new name holds is
-// taken back, and the step goes on by a claim of the new name.
-TEST_P(FallbackStepFault, LinkThatMadeNoNameGoesOnByAClaim) {
-  const ChainStep at = GetParam();
-  const RotationSet files(at.n);
-
-  const ProgramRun run = run_without_terminal(
-      under_strace(files.dir(), without_no_replace(inject("link", "retval=0", at.step))));
-
-  EXPECT_TRUE(exited_normally(run)) << describe(run.exit);
-  EXPECT_TRUE(holds(run.standard_error, "Successful")) << run.standard_error;
-  EXPECT_EQ(files.now(), files.rotated());
-}
-
-TEST_P(FallbackStepFault, KillBeforeTheLinkKeepsTheNames) {
-  const ChainStep at = GetParam();
-  const RotationSet files(at.n);
-
-  const ProgramRun run = run_without_terminal(
-      under_strace(files.dir(), without_no_replace(inject("link", "signal=SIGKILL", at.step))));
-
-  EXPECT_TRUE(killed_by(run, SIGKILL)) << describe(run.exit);
-  EXPECT_EQ(files.now(), files.after_steps(at.step - 1));
-}
-
-// Between link and unlink the moving file has both names. Nothing is lost and nothing else
-// changes; this is the one state the fallback adds to those of the atomic rename.
-TEST_P(FallbackStepFault, KillAfterTheLinkLeavesBothNames) {
-  const ChainStep at = GetParam();
-  const RotationSet files(at.n);
-
-  const ProgramRun run = run_without_terminal(
-      under_strace(files.dir(), without_no_replace(inject("unlink", "signal=SIGKILL", at.step))));
-
-  EXPECT_TRUE(killed_by(run, SIGKILL)) << describe(run.exit);
-  EXPECT_EQ(files.now(), files.between_link_and_unlink(at.step));
+  if (fault.killed) {
+    EXPECT_TRUE(killed_by(run, SIGKILL)) << describe(run.exit);
+  } else {
+    EXPECT_TRUE(exited_normally(run)) << describe(run.exit);
+    if (fault.error_code != 0) {
+      EXPECT_EQ(last_line(run.standard_error), rename_error_line(fault.error_code, at))
+          << run.standard_error;
+    } else {
+      EXPECT_TRUE(holds(run.standard_error, "Successful")) << run.standard_error;
+    }
+  }
+  EXPECT_EQ(files.now(), fault.left(files, at.step));
 }
 
 INSTANTIATE_TEST_SUITE_P(ChainSteps, FallbackStepFault,
-                         ::testing::ValuesIn(every_chain_step({2, 3, 5, 10})), chain_step_name);
+                         ::testing::Combine(::testing::ValuesIn(kStepFaults),
+                                            ::testing::ValuesIn(every_chain_step({2, 3, 5, 10}))),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  step_name(std::get<1>(info.param));
+                         });
 
 }  // namespace
 }  // namespace merivol::testing

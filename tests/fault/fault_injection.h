@@ -124,10 +124,13 @@ inline std::vector<ChainStep> every_chain_step(std::vector<int> lengths = {2, 3,
 }
 
 // "N10_Step3": step 3 of the chain of 10 files.
-inline std::string chain_step_name(const ::testing::TestParamInfo<ChainStep>& info) {
-  std::string name = std::string("N") + std::to_string(info.param.n) + "_Step";
-  name += std::to_string(info.param.step);
+inline std::string step_name(const ChainStep& step) {
+  std::string name = std::string("N") + std::to_string(step.n) + "_Step";
+  name += std::to_string(step.step);
   return name;
+}
+inline std::string chain_step_name(const ::testing::TestParamInfo<ChainStep>& info) {
+  return step_name(info.param);
 }
 
 inline void PrintTo(const ChainStep& step, std::ostream* out) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "fault/fault_injection.h"
+#include "support/case_names.h"
 
 namespace merivol::testing {
 namespace {
@@ -24,8 +25,6 @@ struct FlushCase {
   std::vector<std::string> strace_options;
   int code;  // of the error line at the flush's call site; 0 when the run succeeds
 };
-
-void PrintTo(const FlushCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<std::string> on_path(std::string_view path, std::vector<std::string> fault) {
   fault.insert(fault.begin(), {"-P", std::string(path)});
@@ -69,8 +68,7 @@ TEST_P(FlushFault, KeepsNamesRotated) {
   EXPECT_EQ(files.now(), files.rotated());
 }
 
-INSTANTIATE_TEST_SUITE_P(Flushes, FlushFault, ::testing::ValuesIn(kFlushCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Flushes, FlushFault, ::testing::ValuesIn(kFlushCases), case_name);
 
 // The directories are opened, and locked, before the first rename; the flush goes through the
 // same descriptors. When none is left for one, the run stops before anything is renamed.

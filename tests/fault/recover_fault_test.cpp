@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "fault/fault_injection.h"
+#include "support/case_names.h"
 #include "support/recover_command.h"
 
 namespace merivol::testing {
@@ -515,8 +516,6 @@ struct FlushCase {
   int status;
 };
 
-void PrintTo(const FlushCase& c, std::ostream* out) { *out << c.name; }
-
 using RecoveryFlush = StraceTestWithParam<FlushCase>;
 
 TEST_P(RecoveryFlush, NamesStayRight) {
@@ -546,7 +545,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FlushCase{"MediaFault_Undo", "error=EIO", false, 1},
                       // A file system without a flush for directories: nothing more to do.
                       FlushCase{"NoDirectoryFlush_Finish", "error=EINVAL", true, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 // --- Signals: held from the first rename to the last ---------------------------------------
 

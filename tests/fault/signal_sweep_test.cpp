@@ -10,6 +10,7 @@
 #include <map>
 
 #include "fault/fault_injection.h"
+#include "support/case_names.h"
 
 namespace merivol::testing {
 namespace {
@@ -24,8 +25,6 @@ struct SweptSignal {
   // Whether the run ended as it may end after this signal.
   bool (*ended_as_expected)(const ProgramRun& run, int signal_number);
 };
-
-void PrintTo(const SweptSignal& c, std::ostream* out) { *out << c.name; }
 
 // "untouched", "rotated", "as after step 2", or "none of the chain's states".
 std::string names_state(const RotationSet& files) {
@@ -93,8 +92,7 @@ TEST_P(SignalAtEveryCall, NeverLeavesTheNamesBetweenStates) {
   std::cout << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalAtEveryCall, ::testing::ValuesIn(kSweptSignals),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signals, SignalAtEveryCall, ::testing::ValuesIn(kSweptSignals), case_name);
 
 }  // namespace
 }  // namespace merivol::testing

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "fault/fault_injection.h"
+#include "support/case_names.h"
 #include "support/merivol_command.h"
 #include "support/mounted_file_system.h"
 #include "support/recover_command.h"
@@ -30,8 +31,6 @@ struct Ground {
   // The call that a kill inside step K hits the Kth time.
   const char* inside_a_step;
 };
-
-void PrintTo(const Ground& ground, std::ostream* out) { *out << ground.name; }
 
 // On a link-way mount the Kth unlink removes step K's old name; on sshfs it takes back step
 // K's link, which the client cannot vouch for; on a claim-way mount the Kth rename() is the
@@ -131,8 +130,7 @@ TEST_P(TwoWorkers, FinishBesideUndoLosesNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Grounds, TwoWorkers, ::testing::ValuesIn(kGrounds),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Grounds, TwoWorkers, ::testing::ValuesIn(kGrounds), case_name);
 
 }  // namespace
 }  // namespace merivol::testing

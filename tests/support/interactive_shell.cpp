@@ -5,21 +5,11 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <stdexcept>
 #include <vector>
 
 namespace merivol::testing {
 namespace {
-
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
 
 std::size_t occurrences(std::string_view text, std::string_view part) {
   std::size_t count = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/expected_screen.h"
 #include "support/file_set.h"
 
@@ -28,8 +29,6 @@ struct OutcomeCase {
   std::vector<Paint> outcome;
   FileSet after;  // every file of the directory after the run
 };
-
-inline void PrintTo(const OutcomeCase& c, std::ostream* out) { *out << c.name; }
 
 // Rotated three and rotated ten (from a named list whose twelfth line must not take part),
 // too few files, and no configuration file.

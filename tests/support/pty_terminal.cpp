@@ -16,15 +16,6 @@
 namespace merivol::testing {
 namespace {
 
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // the program has gone; its replies no longer matter
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
 // Whether some row of the screen holds `text`.
 bool shows(const TerminalEmulator& emulator, std::string_view text) {
   const ScreenSnapshot screen = emulator.snapshot();
@@ -88,6 +79,15 @@ bool pump_until_closed(int master, pid_t pid, const TerminalScript& script,
 }
 
 }  // namespace
+
+void write_all(int master, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(master, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // the other side has gone; the rest no longer matters
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
 
 TerminalRun run_in_terminal(const ChildCommand& command, TerminalSize size,
                             const TerminalScript& script) {

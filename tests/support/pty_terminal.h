@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "support/child_process.h"
 #include "support/screen_snapshot.h"
@@ -46,5 +47,9 @@ struct TerminalScript {
 // emulator until the program has ended and closed the terminal.
 TerminalRun run_in_terminal(const ChildCommand& command, TerminalSize size = {},
                             const TerminalScript& script = {});
+
+// Writes `bytes` to a pseudo-terminal's master side, as keys typed or a terminal's replies;
+// once the other side has gone, the rest no longer matters and is dropped.
+void write_all(int master, std::string_view bytes);
 
 }  // namespace merivol::testing

@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "console/console_window-win32.h"
 #include "console/wide_cell.h"
+#include "support/case_names.h"
 
 namespace merivol {
 namespace {
@@ -176,8 +177,6 @@ struct CursorCase {
   CONSOLE_CURSOR_INFO at_start;
 };
 
-void PrintTo(const CursorCase& c, std::ostream* out) { *out << c.name; }
-
 class ConsoleCursor : public ConsoleHandles, public ::testing::WithParamInterface<CursorCase> {};
 
 TEST_P(ConsoleCursor, HiddenThenGivenBackWhereTheModelLeftIt) {
@@ -210,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(StartCursors, ConsoleCursor,
                          ::testing::Values(CursorCase{"VisibleSmall", {25, TRUE}},
                                            CursorCase{"VisibleLarge", {100, TRUE}},
                                            CursorCase{"Hidden", {40, FALSE}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         case_name);
 
 // Keeps a Ctrl+C that reaches the test program after the console's watch has ended from
 // ending the test program.

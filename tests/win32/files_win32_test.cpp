@@ -12,6 +12,7 @@
 
 #include "errors/error_code.h"
 #include "files/system_file_services.h"
+#include "support/case_names.h"
 #include "support/failure_code.h"
 #include "support/temp_dir.h"
 
@@ -96,8 +97,6 @@ struct NameCase {
   unsigned code;
 };
 
-void PrintTo(const NameCase& c, std::ostream* out) { *out << c.label; }
-
 // ---------------------------------------------------------------------------------------
 // delete_file: looks among entries that are not hidden, not system and not directories.
 
@@ -116,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Names, DeleteRefused,
                                            NameCase{"System", "SYSTEM.CFG", 53},
                                            NameCase{"ReadOnly", "READONLY.CFG", 75},
                                            NameCase{"Directory", "sub", 53}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         case_name);
 
 TEST_F(WindowsFiles, DeleteFindsANameInAnyCaseAndThroughBackslashPaths) {
   files_.delete_file("LIST.CFG");
@@ -178,15 +177,13 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"ConsoleDevice", "CON", 54}, NameCase{"DosNullDevice", "NULL:", 54},
                       NameCase{"Wildcard", "*.cfg", 64}, NameCase{"QuotedName", "\"list.cfg\"", 76},
                       NameCase{"NameWithAPipe", "list|cfg", 76}),
-    [](const auto& info) { return std::string(info.param.label); });
+    case_name);
 
 struct OpenCase {
   const char* label;
   std::string name;
   std::string first_line;
 };
-
-void PrintTo(const OpenCase& c, std::ostream* out) { *out << c.label; }
 
 class InputOpened : public WindowsFiles, public ::testing::WithParamInterface<OpenCase> {};
 
@@ -204,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Names, InputOpened,
                                            // The system drops trailing blanks and dots.
                                            OpenCase{"TrailingBlanks", "list.cfg  ", "title"},
                                            OpenCase{"TrailingDot", "list.cfg.", "title"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         case_name);
 
 TEST_F(WindowsFiles, InputOpensAFileGivenWithItsDriveAndFullPath) {
   const std::string full = (dir_ / "sub" / "inner.cfg").string();
@@ -253,8 +250,6 @@ struct RenameRefusedCase {
   unsigned code;
 };
 
-void PrintTo(const RenameRefusedCase& c, std::ostream* out) { *out << c.label; }
-
 class RenameRefused : public WindowsFiles,
                       public ::testing::WithParamInterface<RenameRefusedCase> {};
 
@@ -281,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
         RenameRefusedCase{"OntoItselfInOtherCase", "list.cfg", "LIST.CFG", 58},
         RenameRefusedCase{"OntoItselfByAnotherPath", "list.cfg", "sub\\..\\list.cfg", 58},
         RenameRefusedCase{"MissingOntoItself", "missing.cfg", "missing.cfg", 53}),
-    [](const auto& info) { return std::string(info.param.label); });
+    case_name);
 
 struct RenameCase {
   const char* label;
@@ -291,8 +286,6 @@ struct RenameCase {
   std::string listed_as;  // how the directory lists the new name
   DWORD attributes;       // that the moved entry keeps
 };
-
-void PrintTo(const RenameCase& c, std::ostream* out) { *out << c.label; }
 
 class RenameDone : public WindowsFiles, public ::testing::WithParamInterface<RenameCase> {};
 
@@ -321,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
         RenameCase{"OutOfADirectory", "sub\\inner.cfg", "inner.cfg", "sub/inner.cfg", "inner.cfg",
                    0},
         RenameCase{"Directory", "sub", "moved", "sub", "moved", 0}),
-    [](const auto& info) { return std::string(info.param.label); });
+    case_name);
 
 }  // namespace
 }  // namespace merivol

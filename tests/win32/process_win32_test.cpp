@@ -11,6 +11,7 @@
 #include "console/text_stream-win32.h"
 #include "files/device_failures.h"
 #include "process/start_checks.h"
+#include "support/case_names.h"
 #include "support/temp_dir.h"
 
 namespace merivol {
@@ -22,8 +23,6 @@ struct ErrorModeCase {
   const char* name;
   UINT before;
 };
-
-void PrintTo(const ErrorModeCase& c, std::ostream* out) { *out << c.name; }
 
 class DeviceFailures : public ::testing::TestWithParam<ErrorModeCase> {};
 
@@ -47,15 +46,13 @@ INSTANTIATE_TEST_SUITE_P(Modes, DeviceFailures,
                          ::testing::Values(ErrorModeCase{"Default", 0},
                                            ErrorModeCase{"NoFaultBox", SEM_NOGPFAULTERRORBOX},
                                            ErrorModeCase{"AlreadyQuiet", SEM_FAILCRITICALERRORS}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         case_name);
 
 struct TextCase {
   const char* name;
   std::string text;
   std::string bytes;
 };
-
-void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
 
 class WindowsText : public ::testing::TestWithParam<TextCase> {};
 
@@ -76,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Lines", "merivol 1.1.0\n\nline\n", "merivol 1.1.0\r\n\r\nline\r\n"},
                       TextCase{"Empty", "", ""},
                       TextCase{"FrameGlyphs", "\xE2\x95\x92\n", "\xE2\x95\x92\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 // The command line as cmd hands it over when a switch follows the program name with no blank
 // ("merivol/?"): the switch is the tail, as COMMAND.COM split it, so it asks for help and

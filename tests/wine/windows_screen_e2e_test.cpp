@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "process/usage.h"
+#include "support/case_names.h"
 #include "support/expected_screen.h"
 #include "support/file_set.h"
 #include "support/merivol_command.h"
@@ -90,8 +91,7 @@ TEST_P(WindowsOutcome, DrawsTheLinuxBuildsScreenAndLeavesTheFiles) {
   EXPECT_EQ(to_string(linux_run.screen.cursor), to_string({run.screen.cursor.row + 1, 1}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, WindowsOutcome, ::testing::ValuesIn(outcome_cases()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Runs, WindowsOutcome, ::testing::ValuesIn(outcome_cases()), case_name);
 
 // ---------------------------------------------------------------------------------------
 // A run that a failing operation ends: the frame without values, the error line below it.
@@ -104,8 +104,6 @@ struct ErrorCase {
   std::string error_line;
   Files after;
 };
-
-void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<ErrorCase> error_cases() {
   const std::string two_files = config_file({"ONE.DAT", "TWO.DAT"});
@@ -191,8 +189,7 @@ TEST_P(WindowsErrorLine, StandsOnRowEightInLightGreyWithTheCursorAfterIt) {
   if (!c.attrib.empty()) run_wine_cmd(dir, "attrib -h -r MERIVOL.CFG");
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, WindowsErrorLine, ::testing::ValuesIn(error_cases()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Runs, WindowsErrorLine, ::testing::ValuesIn(error_cases()), case_name);
 
 // Drive Q: lies on another file system: the temporary name on the current drive cannot take
 // its file, and the first step fails with nothing renamed.
@@ -296,8 +293,6 @@ struct PlainTextCase {
   Files after;
 };
 
-void PrintTo(const PlainTextCase& c, std::ostream* out) { *out << c.name; }
-
 class WindowsWithoutConsole : public ::testing::TestWithParam<PlainTextCase> {};
 
 TEST_P(WindowsWithoutConsole, WritesTheScreenAsTextLinesToStandardError) {
@@ -330,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             "Error 53 at pgm-ctr: 1646",
             {{"MERIVOL.CFG", config_file({"ONE.DAT", "TWO.DAT"})}, {"FILONE.TMP", "one"}}}),
-    [](const auto& info) { return info.param.name; });
+    case_name);
 
 // ---------------------------------------------------------------------------------------
 // Options and start refusals, on standard output.
@@ -350,8 +345,6 @@ struct OptionCase {
   std::string output;  // on standard output, as Windows text
 };
 
-void PrintTo(const OptionCase& c, std::ostream* out) { *out << c.name; }
-
 class WindowsOption : public ::testing::TestWithParam<OptionCase> {};
 
 TEST_P(WindowsOption, AnswersOnStandardOutputAndTouchesNothing) {
@@ -368,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OptionCase{"Help", "--help", std::string(usage_text(Host::kWindows))},
                       OptionCase{"QuestionMark", "/?", std::string(usage_text(Host::kWindows))},
                       OptionCase{"Version", "--version", std::string(version_text())}),
-    [](const auto& info) { return info.param.name; });
+    case_name);
 
 // A Windows older than 7 is refused before anything is drawn or opened. Wine tells the
 // program it is Windows XP when the prefix says so for the program's name.

@@ -5,14 +5,14 @@
 
 #include "support/file_set.h"
 
-namespace merivol::testing {
+namespace merivol::pictures {
 
 // One picture of the README: the run it shows and the file under docs/ it is kept in.
 struct ReadmePicture {
   std::string name;       // for the test of the committed file
   std::string file_name;  // under docs/
   std::string title;
-  FileSet files;  // the directory the program runs in, with MERIVOL.CFG
+  testing::FileSet files;  // the directory the program runs in, with MERIVOL.CFG
 };
 
 // The three outcomes and an error line.
@@ -22,4 +22,4 @@ const std::vector<ReadmePicture>& readme_pictures();
 // and columns the status screen uses.
 std::string draw_picture(const ReadmePicture& picture);
 
-}  // namespace merivol::testing
+}  // namespace merivol::pictures

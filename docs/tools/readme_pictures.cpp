@@ -1,12 +1,14 @@
-#include "support/readme_pictures.h"
+#include "readme_pictures.h"
 
+#include "screen_svg.h"
 #include "support/merivol_command.h"
 #include "support/pty_terminal.h"
-#include "support/screen_svg.h"
 #include "support/status_picture.h"
 #include "support/temp_dir.h"
 
-namespace merivol::testing {
+namespace merivol::pictures {
+
+using testing::config_file;
 
 const std::vector<ReadmePicture>& readme_pictures() {
   static const std::vector<ReadmePicture> pictures = {
@@ -36,12 +38,13 @@ const std::vector<ReadmePicture>& readme_pictures() {
 }
 
 std::string draw_picture(const ReadmePicture& picture) {
-  TempDir dir;
-  write_files(dir, picture.files);
-  const TerminalRun run = run_in_terminal(merivol_command(dir), {25, 80});
+  const testing::TempDir dir;
+  testing::write_files(dir, picture.files);
+  const testing::TerminalRun run =
+      testing::run_in_terminal(testing::merivol_command(dir), {25, 80});
   // Rows 1 to 8 (the frame and the error line) and the 61 columns of the frame with a few to
   // spare, so that every picture has the same size.
   return screen_svg(run.screen, {8, 64}, picture.title);
 }
 
-}  // namespace merivol::testing
+}  // namespace merivol::pictures

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "support/readme_pictures.h"
+#include "readme_pictures.h"
 #include "support/temp_dir.h"
 
 int main(int argc, char** argv) {
@@ -13,9 +13,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path directory = argv[1];
-  for (const merivol::testing::ReadmePicture& picture : merivol::testing::readme_pictures()) {
+  for (const merivol::pictures::ReadmePicture& picture : merivol::pictures::readme_pictures()) {
     merivol::testing::write_file(directory / picture.file_name,
-                                 merivol::testing::draw_picture(picture));
+                                 merivol::pictures::draw_picture(picture));
     std::cout << (directory / picture.file_name).string() << "\n";
   }
   return 0;

@@ -1,4 +1,4 @@
-#include "support/screen_svg.h"
+#include "screen_svg.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,11 @@
 #include <tuple>
 #include <vector>
 
-namespace merivol::testing {
+namespace merivol::pictures {
 namespace {
+
+using testing::kNoPcColour;
+using testing::ScreenCell;
 
 // The grid in SVG units: a monospace font of 20 units advances about 12 units a glyph.
 constexpr int kCellWidth = 12;
@@ -208,7 +211,8 @@ struct Word {
 
 }  // namespace
 
-std::string screen_svg(const ScreenSnapshot& screen, PictureArea area, std::string_view title) {
+std::string screen_svg(const testing::ScreenSnapshot& screen, PictureArea area,
+                       std::string_view title) {
   const int width = 2 * kMargin + area.columns * kCellWidth;
   const int height = 2 * kMargin + area.rows * kCellHeight;
 
@@ -274,4 +278,4 @@ std::string screen_svg(const ScreenSnapshot& screen, PictureArea area, std::stri
   return svg;
 }
 
-}  // namespace merivol::testing
+}  // namespace merivol::pictures

@@ -5,7 +5,7 @@
 
 #include "support/screen_snapshot.h"
 
-namespace merivol::testing {
+namespace merivol::pictures {
 
 // The part of a screen that a picture shows: rows 1 to `rows`, columns 1 to `columns`.
 struct PictureArea {
@@ -18,6 +18,7 @@ struct PictureArea {
 // whatever font the viewer has), the other glyphs as text in a monospace font, each word
 // pinned to its cells' width, and the cursor where the terminal shows it. PC colours are
 // drawn in the standard VGA text palette. The same screen gives the same bytes.
-std::string screen_svg(const ScreenSnapshot& screen, PictureArea area, std::string_view title);
+std::string screen_svg(const testing::ScreenSnapshot& screen, PictureArea area,
+                       std::string_view title);
 
-}  // namespace merivol::testing
+}  // namespace merivol::pictures
