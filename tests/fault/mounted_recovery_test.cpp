@@ -21,8 +21,8 @@ namespace {
 // The calls each way of a step begins a part with: the no-replace rename tried first, the
 // link and the removal of a name, the claim (mknod, or an open) and the rename over it; and
 // the flush.
-const std::set<std::string> kStepCalls = {"renameat2", "link",   "unlink",
-                                          "openat",    "rename", "fsync"};
+const std::set<std::string> kStepCalls = {"renameat2", "link",   "unlink", "openat",
+                                          "mknodat",   "rename", "fsync"};
 
 struct MountedKill {
   FileSystemKind kind;
@@ -71,7 +71,8 @@ class KilledOnAMount : public StraceTestWithParam<MountedKill> {
 
 TEST_P(KilledOnAMount, FinishRotatesAndUndoRestores) {
   const std::map<std::string, int> calls = census();
-  ASSERT_GE(calls.count("renameat2") ? calls.at("renameat2") : 0, GetParam().n + 1);
+  ASSERT_GE(calls.count("renameat2") ? calls.at("renameat2") : 0, GetParam().n + 1)
+      << "the whole run made too few renames: " << ::testing::PrintToString(calls);
   // Kills that cut a step between two of its calls: at least one in every step.
   int inside_a_step = 0;
   for (const auto& [call, count] : calls) {
@@ -83,7 +84,9 @@ TEST_P(KilledOnAMount, FinishRotatesAndUndoRestores) {
       for (const RotationSet* set : {finished.get(), undone.get()}) {
         const ProgramRun run =
             run_without_terminal(under_strace(set->dir(), inject(call, "signal=SIGKILL", when)));
-        ASSERT_TRUE(killed_by(run, SIGKILL)) << describe(run.exit);
+        ASSERT_TRUE(killed_by(run, SIGKILL))
+            << describe(run.exit) << "\n"
+            << run.standard_error << "census: " << ::testing::PrintToString(calls);
       }
       const FileSet interrupted = finished->now();
       ASSERT_EQ(undone->now(), interrupted);
