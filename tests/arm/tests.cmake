@@ -8,17 +8,8 @@ if(NOT MERIVOL_GOOGLETEST_FOUND)
   return()
 endif()
 
-set(MERIVOL_POSIX_EDGE_TESTS
-  console_break_key_test.cpp
-  console_glyphs_test.cpp
-  console_locale_charset_test.cpp
-  files_delete_test.cpp
-  files_open_test.cpp
-  files_rename_test.cpp
-  run_sequence_test.cpp
-  start_checks_test.cpp)
 add_executable(merivol_tests ${MERIVOL_SHARED_TEST_SUPPORT} ${MERIVOL_SHARED_TESTS}
-                             ${MERIVOL_POSIX_EDGE_TESTS})
+                             ${MERIVOL_POSIX_UNIT_TESTS})
 target_include_directories(merivol_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(merivol_tests PRIVATE merivol_recover merivol_process GTest::gtest
                                             GTest::gtest_main)
