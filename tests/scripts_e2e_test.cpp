@@ -291,33 +291,21 @@ std::string last_line_of(const std::vector<std::string>& lines) {
   return "";
 }
 
-// The programs where the recipe finds them on PATH, as installed: merivol-checked itself,
-// merivol-recover, and merivol, which is strace around the program for a fault in its first
-// run (a mark in `bin` tells the first run from a later one).
+// The programs where the recipe finds them on PATH, as installed; merivol is strace around the
+// program for a fault in its first run (a mark in `bin` tells the first run from a later one).
 void install_programs(const TempDir& bin, const RecipeCase& c) {
-  fs::create_symlink(kRecipeScript, bin / "merivol-checked");
-  if (!c.without_merivol_recover)
-    fs::create_symlink(MERIVOL_RECOVER_BINARY, bin / "merivol-recover");
-  if (c.fault.empty()) {
-    fs::create_symlink(MERIVOL_BINARY, bin / "merivol");
-    return;
+  std::string merivol_script;
+  if (!c.fault.empty()) {
+    std::string strace = strace_program().string() + " -f -qq";
+    if (std::find(c.fault.begin(), c.fault.end(), "-o") == c.fault.end()) {
+      strace += " -o /dev/null";
+    }
+    for (const std::string& option : c.fault) strace += " '" + option + "'";
+    const std::string mark = (bin / "first-run-done").string();
+    merivol_script = "[ -e '" + mark + "' ] && exec \"$MERIVOL\" \"$@\"\n" + ": >'" + mark + "'\n" +
+                     "exec " + strace + " -- \"$MERIVOL\" \"$@\"\n";
   }
-  std::string strace = strace_program().string() + " -f -qq";
-  if (std::find(c.fault.begin(), c.fault.end(), "-o") == c.fault.end()) strace += " -o /dev/null";
-  for (const std::string& option : c.fault) strace += " '" + option + "'";
-  const std::string mark = (bin / "first-run-done").string();
-  bin.write("merivol",
-            "#!/bin/sh\n"
-            "[ -e '" +
-                mark +
-                "' ] && exec '" MERIVOL_BINARY
-                "' \"$@\"\n"
-                ": >'" +
-                mark +
-                "'\n"
-                "exec " +
-                strace + " -- '" MERIVOL_BINARY "' \"$@\"\n");
-  fs::permissions(bin / "merivol", fs::perms::owner_all);
+  install_recipe_programs(bin, merivol_script, !c.without_merivol_recover);
 }
 
 // The shell that starts the recipe writes its process id, which is its process group's too,
