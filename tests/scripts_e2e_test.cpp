@@ -94,6 +94,15 @@ const FileSet kAwkwardRotated = {
 const FileSet kLineFeedInAName = {
     {"MERIVOL.CFG", config_file({"a\nb", "c"})}, {"a\nb", "A"}, {"c", "C"}};
 
+// A name listed twice takes part in two renames: A, B, A leaves every file where it was, and
+// A, B, C, A swaps B and C, which is neither as before nor a rotation.
+const FileSet kListedTwiceApart = {
+    {"MERIVOL.CFG", config_file({"A", "B", "A"})}, {"A", "a"}, {"B", "b"}};
+const FileSet kListedTwiceAtTheEnds = {
+    {"MERIVOL.CFG", config_file({"A", "B", "C", "A"})}, {"A", "a"}, {"B", "b"}, {"C", "c"}};
+const FileSet kListedTwiceAtTheEndsAfter = {
+    {"MERIVOL.CFG", config_file({"A", "B", "C", "A"})}, {"A", "a"}, {"B", "c"}, {"C", "b"}};
+
 // What cron gives a job: no terminal, no TERM, no locale.
 const std::map<std::string, std::optional<std::string>> kCronEnvironment = {{"TERM", std::nullopt},
                                                                             {"LANG", std::nullopt}};
@@ -199,6 +208,20 @@ std::vector<RecipeCase> recipe_cases() {
        .recipe_line = kNotRotatedLine,
        .on_standard_error = true,
        .after = {}},
+      {.name = "NameListedTwiceApart",
+       .files = kListedTwiceApart,
+       .status = 1,
+       .screen_line = kRotatedRow,
+       .recipe_line = kNotRotatedLine,
+       .on_standard_error = true,
+       .after = kListedTwiceApart},
+      {.name = "NameListedTwiceAtTheEnds",
+       .files = kListedTwiceAtTheEnds,
+       .status = 2,
+       .screen_line = kRotatedRow,
+       .recipe_line = kStoppedLine,
+       .on_standard_error = true,
+       .after = kListedTwiceAtTheEndsAfter},
       // Killed at step 2: nothing can hold SIGKILL.
       {.name = "KilledAtAStep",
        .files = kThreeFiles,
