@@ -359,7 +359,7 @@ void signal_the_job_after_step_one(const TempDir& dir, const fs::path& pid_file,
 
 class Recipe : public StraceTestWithParam<RecipeCase> {};
 
-TEST_P(Recipe, TellsHowTheRunLeftTheNames) {
+TEST_P(Recipe, TellsTheEnd) {
   const RecipeCase& c = GetParam();
   TempDir dir;
   write_files(dir, c.files);

@@ -72,7 +72,7 @@ class MountedRecipe : public StraceTestWithParam<MountedRecipeCase> {
   std::unique_ptr<MountedFileSystem> mount_;
 };
 
-TEST_P(MountedRecipe, TellsTheEndFromTheNames) {
+TEST_P(MountedRecipe, TellsTheEnd) {
   const MountedRecipeCase& c = GetParam();
   const RotationSet on_mount(RotationSet::slot_names(3), mount_->root());
   // Written long before the run, as a user's files are: a time stamp that a rename changes

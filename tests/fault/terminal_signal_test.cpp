@@ -208,7 +208,7 @@ using BlockedSignalSweep = StraceTestWithParam<BlockedSignal>;
 // On entry to every system call of a run on a terminal: the names untouched or rotated, never
 // between, the terminal given back (cursor shown, echo on, colours reset), and the end by the
 // signal's own default action, after the terminal was handed over or before it was touched.
-TEST_P(BlockedSignalSweep, AtAnyCallLeavesAVisibleCursorAndWholeNames) {
+TEST_P(BlockedSignalSweep, WholeNamesAndVisibleCursor) {
   const BlockedSignal signal = GetParam();
   const Sweep sweep = sweep_on_terminal(std::to_string(signal.number));
   ASSERT_FALSE(sweep.moments.empty());
@@ -239,8 +239,7 @@ TEST_P(BlockedSignalSweep, AtAnyCallLeavesAVisibleCursorAndWholeNames) {
             << " x ended before the terminal was touched\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(SignalsThatEndAProcess, BlockedSignalSweep,
-                         ::testing::ValuesIn(blocked_signals()),
+INSTANTIATE_TEST_SUITE_P(Unhandled, BlockedSignalSweep, ::testing::ValuesIn(blocked_signals()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
