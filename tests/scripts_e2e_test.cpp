@@ -5,7 +5,6 @@
 // to standard error otherwise.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
