@@ -1,7 +1,9 @@
 # Packaging the Windows build: `cpack -G ZIP` in the build tree makes
 # merivol-<version>-win64.zip, one folder holding merivol.exe and merivol-recover.exe, the
 # README and the manual pages as text (merivol.txt, merivol-recover.txt). The programs are
-# linked static and need nothing else beside them.
+# linked static and need nothing else beside them. merivol-checked, the script that tells a
+# scripted run's end from the names, is a POSIX shell script and cmd could not tell the same
+# ends (README, "In scripts and timers"), so the zip has none.
 
 install(TARGETS merivol merivol-recover RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)

@@ -1,13 +1,17 @@
-# Installing and packaging merivol: the programs (merivol and merivol-recover) in bin, their
-# manual pages in share/man/man1 (compressed as Debian wants it), and a .deb built by CPack.
+# Installing and packaging merivol: the programs (merivol and merivol-recover) and the script
+# for scripts and timers (merivol-checked) in bin, their manual pages in share/man/man1
+# (compressed as Debian wants it), and a .deb built by CPack.
 
 include(GNUInstallDirs)
 
 install(TARGETS merivol merivol-recover RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A shell script, the same on every processor; it finds merivol and merivol-recover on PATH.
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/examples/timers/merivol-checked
+        DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The manual pages, gzip -9n (no name or time stamp inside, so the package is reproducible).
 find_program(MERIVOL_GZIP gzip)
-foreach(MERIVOL_PAGE IN ITEMS merivol merivol-recover)
+foreach(MERIVOL_PAGE IN ITEMS merivol merivol-recover merivol-checked)
   set(MERIVOL_MAN_PAGE ${PROJECT_SOURCE_DIR}/man/${MERIVOL_PAGE}.1)
   if(MERIVOL_GZIP)
     set(MERIVOL_MAN_DIR ${PROJECT_BINARY_DIR}/man)
@@ -80,7 +84,8 @@ takes the name of the last one, so the contents cycle through a fixed set of
 names. It renames through one temporary name and never replaces a file, shows
 the outcome on a colour status screen, and reports a failure as an error code
 and the step of the run that failed. merivol-recover finishes or undoes a
-rotation that was cut short.")
+rotation that was cut short, and merivol-checked tells a script from the names
+themselves whether a run rotated them.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The package is for the processor the programs are built for. CPack asks dpkg, which names

@@ -22,6 +22,8 @@ namespace {
 const std::filesystem::path kManPage = std::filesystem::path(MERIVOL_SOURCE_DIR) / "man/merivol.1";
 const std::filesystem::path kRecoverManPage =
     std::filesystem::path(MERIVOL_SOURCE_DIR) / "man/merivol-recover.1";
+const std::filesystem::path kCheckedManPage =
+    std::filesystem::path(MERIVOL_SOURCE_DIR) / "man/merivol-checked.1";
 
 std::optional<std::filesystem::path> installed(const std::string& program) {
   for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"}) {
@@ -93,18 +95,27 @@ TEST_P(RecoverManPageFormatting, GroffWarnsOfNothing) {
   expect_no_groff_warnings(kRecoverManPage, GetParam());
 }
 
+class CheckedManPageFormatting : public ::testing::TestWithParam<Device> {};
+
+TEST_P(CheckedManPageFormatting, GroffWarnsOfNothing) {
+  expect_no_groff_warnings(kCheckedManPage, GetParam());
+}
+
 const Device kDevices[] = {Device{"default", {}}, Device{"utf8", {"-Tutf8"}},
                            Device{"ascii", {"-Tascii"}}};
 
 INSTANTIATE_TEST_SUITE_P(Devices, ManPageFormatting, ::testing::ValuesIn(kDevices), case_name);
 INSTANTIATE_TEST_SUITE_P(Devices, RecoverManPageFormatting, ::testing::ValuesIn(kDevices),
                          case_name);
+INSTANTIATE_TEST_SUITE_P(Devices, CheckedManPageFormatting, ::testing::ValuesIn(kDevices),
+                         case_name);
 
 TEST(ManPage, ManShowsIt) {
   const auto man = installed("man");
   if (!man) GTEST_SKIP() << "man is not installed";
   for (const auto& [page, title] :
-       {std::pair{kManPage, "MERIVOL(1)"}, std::pair{kRecoverManPage, "MERIVOL-RECOVER(1)"}}) {
+       {std::pair{kManPage, "MERIVOL(1)"}, std::pair{kRecoverManPage, "MERIVOL-RECOVER(1)"},
+        std::pair{kCheckedManPage, "MERIVOL-CHECKED(1)"}}) {
     const ProgramRun shown = run(*man, {"-l", page.string()});
     EXPECT_EQ(shown.exit.code, 0) << shown.standard_error;
     EXPECT_EQ(shown.standard_error, "");
@@ -113,7 +124,7 @@ TEST(ManPage, ManShowsIt) {
 }
 
 TEST(ManPage, FooterCarriesTheProgramVersion) {
-  for (const auto& path : {kManPage, kRecoverManPage}) {
+  for (const auto& path : {kManPage, kRecoverManPage, kCheckedManPage}) {
     const std::string page = read_file(path);
     const auto title = page.find("\n.TH ");
     ASSERT_NE(title, std::string::npos) << path;
@@ -122,10 +133,12 @@ TEST(ManPage, FooterCarriesTheProgramVersion) {
   }
 }
 
-// Whoever reads about merivol finds the companion program, and the other way round.
+// Whoever reads about merivol finds the companion programs, and the other way round.
 TEST(ManPage, EachPageNamesTheOtherUnderSeeAlso) {
   for (const auto& [path, other] : {std::pair{kManPage, ".BR merivol-recover (1)"},
-                                    std::pair{kRecoverManPage, ".BR merivol (1)"}}) {
+                                    std::pair{kManPage, ".BR merivol-checked (1)"},
+                                    std::pair{kRecoverManPage, ".BR merivol (1)"},
+                                    std::pair{kCheckedManPage, ".BR merivol (1)"}}) {
     const std::string page = read_file(path);
     const auto see_also = page.find("\n.SH SEE ALSO\n");
     ASSERT_NE(see_also, std::string::npos) << path;
@@ -333,10 +346,10 @@ TEST_P(ManPageRecovery, DoAsThePageSays) {
 INSTANTIATE_TEST_SUITE_P(Examples, ManPageRecovery, ::testing::ValuesIn(recovery_cases()),
                          case_name);
 
-// IN SCRIPTS AND TIMERS shows the lines of examples/timers/merivol-checked as they are.
+// merivol-checked's page shows the lines of examples/timers/merivol-checked as they are.
 TEST(ManPage, ScriptRecipeIsTheScriptOfTheExamples) {
   if (!installed("groff")) GTEST_SKIP() << "groff is not installed";
-  const std::vector<std::string> page = lines_of(rendered_as_text());
+  const std::vector<std::string> page = lines_of(rendered_as_text(kCheckedManPage));
   const std::vector<std::string> script = recipe_code_lines();
   ASSERT_FALSE(script.empty());
   const auto first = std::find_if(page.begin(), page.end(), [&](const std::string& line) {

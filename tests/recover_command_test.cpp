@@ -21,6 +21,8 @@ std::string described(const RecoverCommand& command) {
       return "version";
     case RecoverCommand::Kind::kBadUsage:
       return "bad: " + command.problem;
+    case RecoverCommand::Kind::kList:
+      return "list [" + command.config_name + "]";
     case RecoverCommand::Kind::kRecover:
       break;
   }
@@ -55,8 +57,13 @@ const TailCase kTails[] = {
     {"Version", "--version", "version"},
     {"UnknownOption", "--finsh", "bad: unknown option --finsh"},
     {"ShortOption", "-h", "bad: unknown option -h"},
-    {"BothModes", "--finish --undo", "bad: give one of --finish and --undo"},
-    {"ModeTwice", "--undo --undo", "bad: give one of --finish and --undo"},
+    {"BothModes", "--finish --undo", "bad: give only one of --finish, --undo and --list"},
+    {"ModeTwice", "--undo --undo", "bad: give only one of --finish, --undo and --list"},
+    {"List", "--list", "list [MERIVOL.CFG]"},
+    {"ListWithConfigName", "--list -- my list.cfg", "list [my list.cfg]"},
+    {"ListAndAMode", "--list --undo", "bad: give only one of --finish, --undo and --list"},
+    {"ModeAndList", "--finish --list", "bad: give only one of --finish, --undo and --list"},
+    {"ListTwice", "--list --list", "bad: give only one of --finish, --undo and --list"},
     {"SlashQuestionMarkOnWindows", "/?", "help", Host::kWindows},
     {"SlashQuestionMarkIsANameOnLinux", "/?", "report [/?]"},
     {"WindowsTailAsTyped", "--finish \"my list.cfg\"", "finish [\"my list.cfg\"]", Host::kWindows},

@@ -40,7 +40,7 @@ const Scene kScenes[] = {
      {"--finish", "--undo"},
      2,
      "",
-     "give one of --finish and --undo"},
+     "give only one of --finish, --undo and --list"},
     {"NoDefaultConfigurationFile",
      {},
      {},
@@ -102,6 +102,33 @@ const Scene kScenes[] = {
      "",
      "cannot finish: 'B*' is a name no rename accepts: bad file name (error 64). Nothing changed. "
      "merivol-recover --undo can put the names back as they were.\n"},
+    // --list: the names a run would rotate, in order and as often as listed, one shell word a
+    // line, whatever state they are in; nothing for fewer than two.
+    {"ListPrintsTheNamesAsShellWords",
+     {{"MERIVOL.CFG", "list\r\nA\r\nmy file\r\nA\r\n"}, {"FILONE.TMP", "t"}},
+     {"--list"},
+     0,
+     "A\n'my file'\nA\n",
+     ""},
+    {"ListOfOneNamePrintsNothing",
+     {{"my list", "list\r\nA\r\n"}},
+     {"--list", "my", "list"},
+     0,
+     "",
+     ""},
+    {"ListWithoutConfigurationFile",
+     {},
+     {"--list"},
+     2,
+     "",
+     "merivol-recover: cannot read the configuration file MERIVOL.CFG: file not found (error 53)"},
+    {"ListRefusesANameWithALineFeed",
+     {{"MERIVOL.CFG", "list\r\nA\nB\r\nC\r\n"}},
+     {"--list"},
+     1,
+     "",
+     "merivol-recover: --list cannot print the names of MERIVOL.CFG: the name on its line 2 holds "
+     "a line feed"},
 };
 
 class RecoverScene : public ::testing::TestWithParam<Scene> {};

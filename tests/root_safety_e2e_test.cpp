@@ -392,10 +392,11 @@ TEST_F(PermittedRun, RootsCrontabExampleRotatesAsTheOwner) {
   command.erase(0, command.find_first_not_of(' '));
   replace_all(command, "/srv/roster", layout.full("mal"));
   replace_all(command, "-u roster", "-u " + layout.user().name());
-  // merivol and merivol-checked where the example's PATH finds them installed.
+  // merivol, merivol-recover and merivol-checked where the example's PATH finds them installed.
   TempDir bin;
   ::chmod(bin.path().c_str(), 0755);
   fs::create_symlink(MERIVOL_BINARY, bin / "merivol");
+  fs::create_symlink(MERIVOL_RECOVER_BINARY, bin / "merivol-recover");
   fs::create_symlink(fs::path(MERIVOL_SOURCE_DIR) / "examples/timers/merivol-checked",
                      bin / "merivol-checked");
   replace_all(path, "/usr/local/bin", bin.path().string());

@@ -9,11 +9,36 @@ namespace {
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 
+// The other signals whose default action ends the process and that someone else sends: they
+// are blocked rather than handled, one call for all of them, and stay pending until the
+// terminal has been handed over. Those that report a fault of the process itself (SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT) cannot wait and are left alone; SIGPIPE is
+// ignored by the device-failure handling; SIGKILL cannot be blocked.
+sigset_t signals_blocked_until_handed_over() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal_number :
+       {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGXCPU, SIGXFSZ}) {
+    sigaddset(&set, signal_number);
+  }
+#ifdef SIGSTKFLT
+  sigaddset(&set, SIGSTKFLT);
+#endif
+  // The real-time signals the C library leaves to programs; the few below SIGRTMIN are its own.
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    sigaddset(&set, signal_number);
+  }
+  return set;
+}
+
 // Shared with the signal handler, so lock-free atomics only. The first signal is the one
 // the process ends by.
 std::atomic<int> held_signal{0};
 std::atomic<ConsoleScreen*> screen_to_break{nullptr};
 std::atomic<bool> terminal_given_back{false};
+// The signal mask before the block, given back at the end. Only the main thread uses these.
+sigset_t mask_before_the_block;
+bool others_blocked = false;
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<ConsoleScreen*>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
@@ -53,6 +78,8 @@ void hold_termination_signals() {
     // Ignored by whoever started us (nohup): that choice stands.
     if (previous.sa_handler == SIG_IGN) ::sigaction(signal_number, &previous, nullptr);
   }
+  const sigset_t block = signals_blocked_until_handed_over();
+  others_blocked = ::sigprocmask(SIG_BLOCK, &block, &mask_before_the_block) == 0;
 }
 
 void break_on_termination_signal(ConsoleScreen& screen) {
@@ -63,6 +90,10 @@ void break_on_termination_signal(ConsoleScreen& screen) {
 void end_by_held_termination_signal() {
   terminal_given_back.store(true);
   if (const int signal_number = held_signal.load()) end_by_default_action(signal_number);
+  // A blocked signal that came meanwhile is delivered before this returns, and its default
+  // action ends the process (unless whoever started us had it ignored).
+  if (others_blocked) ::sigprocmask(SIG_SETMASK, &mask_before_the_block, nullptr);
+  others_blocked = false;
 }
 
 }  // namespace merivol

@@ -3,8 +3,10 @@
 // The break key (Ctrl+C) and the termination signals must never cut a sequence of renames
 // short. While they are held each one is only recorded; once the sequence is done, the
 // process ends by the one that came, as it would have at once, so that a script or a shell
-// sees it. Before they are held a signal ends the process at once: nothing has been renamed
-// then.
+// sees it. On Linux every other signal that someone else can send and whose default action
+// ends the process (SIGUSR1, SIGALRM, ...) is blocked over the same stretch and ends the
+// process by that action once the sequence is done (process/termination.h). Before they are
+// held a signal ends the process at once: nothing has been renamed then.
 namespace merivol::recover {
 
 void hold_break_and_termination();

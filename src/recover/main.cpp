@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
                            "\nTry: merivol-recover --help\n");
       return kBadInput;
     case RecoverCommand::Kind::kRecover:
+    case RecoverCommand::Kind::kList:
       break;
   }
 

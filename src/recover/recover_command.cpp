@@ -46,12 +46,16 @@ RecoverCommand parse_recover_command(std::string_view command_tail, Host host) {
     if (word == "--") break;
     if (word == "--help") return answer(RecoverCommand::Kind::kHelp);
     if (word == "--version") return answer(RecoverCommand::Kind::kVersion);
+    const bool list = word == "--list";
     const Mode mode = word == "--finish" ? Mode::kFinish
                       : word == "--undo" ? Mode::kUndo
                                          : Mode::kReport;
-    if (mode == Mode::kReport) return bad_usage("unknown option " + std::string(word));
-    if (command.mode != Mode::kReport) return bad_usage("give one of --finish and --undo");
+    if (mode == Mode::kReport && !list) return bad_usage("unknown option " + std::string(word));
+    if (command.mode != Mode::kReport || command.kind == RecoverCommand::Kind::kList) {
+      return bad_usage("give only one of --finish, --undo and --list");
+    }
     command.mode = mode;
+    if (list) command.kind = RecoverCommand::Kind::kList;
   }
   const std::string_view config_name = config_name_in_tail(rest);
   command.config_name = config_name.empty() ? kDefaultConfigName : config_name;

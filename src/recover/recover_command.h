@@ -11,8 +11,9 @@ namespace merivol::recover {
 // What the command tail asks for. Options come first, each a word of its own; the rest of the
 // tail names the configuration file exactly as merivol's tail does (leading blanks dropped,
 // MERIVOL.CFG when nothing is left). "--" ends the options; on Windows "/?" asks for help.
+// kList prints the names a run of merivol with that file would rotate, for scripts.
 struct RecoverCommand {
-  enum class Kind { kRecover, kHelp, kVersion, kBadUsage };
+  enum class Kind { kRecover, kList, kHelp, kVersion, kBadUsage };
   Kind kind = Kind::kRecover;
   Mode mode = Mode::kReport;
   std::string config_name;

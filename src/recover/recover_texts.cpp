@@ -9,43 +9,57 @@ namespace {
 // signals, and where the manual is.
 constexpr std::string_view kPosixUsage =
     "Usage: merivol-recover [--finish | --undo] [CONFIG-FILE]\n"
+    "       merivol-recover --list [CONFIG-FILE]\n"
     "       merivol-recover --help | --version\n"
     "\n"
     "Puts the names right after a run of merivol that was cut short (a kill, a\n"
-    "power loss, a failed rename) and left FILONE.TMP behind, so that every later\n"
-    "run fails with \"Error 58\". CONFIG-FILE is the configuration file of that run\n"
-    "(MERIVOL.CFG when none is given), read as merivol reads it; run merivol-recover\n"
-    "in the directory merivol ran in. Where the rotation stopped is read from the\n"
-    "names alone.\n"
+    "power loss, a failed rename) and left FILONE.TMP behind. Until then every\n"
+    "later run stops at its first step and changes nothing: with \"Error 53\" while\n"
+    "the first listed name is free, with \"Error 58\" once it holds a file again.\n"
+    "CONFIG-FILE is the configuration file of that run (MERIVOL.CFG when none is\n"
+    "given), read as merivol reads it; run merivol-recover in the directory merivol\n"
+    "ran in. Where the rotation stopped is read from the names alone.\n"
     "\n"
     "  (no option)  only report: where the rotation stopped, and what --finish and\n"
     "               --undo would do, as mv -n commands. Nothing changes.\n"
     "  --finish     do the rest of the rotation.\n"
     "  --undo       put the names back as they were before the run.\n"
+    "  --list       print the names a run of merivol would rotate, in order, one\n"
+    "               shell word a line (none for fewer than two), for scripts such\n"
+    "               as merivol-checked. Nothing changes.\n"
     "\n"
     "No rename replaces a file. Every name a mode needs is checked before its first\n"
-    "rename, and nothing changes when one is missing or taken. Ctrl+C and the\n"
-    "termination signals wait until the last rename is done.\n"
+    "rename, and nothing changes when one is missing or taken. Ctrl+C and every\n"
+    "other signal sent to end the process (SIGTERM, SIGHUP, SIGUSR1, ...) wait\n"
+    "until the last rename is done; SIGKILL cannot wait.\n"
     "\n"
     "Exit status: 0 when the set is whole (or nothing needed recovering); 1 when it\n"
     "still needs recovering, or a mode refused or stopped; 2 for a bad command line\n"
-    "or a configuration file that cannot be read. More: man merivol-recover.\n";
+    "or a configuration file that cannot be read. With --list: 0 once the names are\n"
+    "printed, 1 when one holds a line feed (nothing printed), 2 as above.\n"
+    "More: man merivol-recover.\n";
 
 constexpr std::string_view kWindowsUsage =
     "Usage: merivol-recover [--finish | --undo] [CONFIG-FILE]\n"
+    "       merivol-recover --list [CONFIG-FILE]\n"
     "       merivol-recover --help | /? | --version\n"
     "\n"
     "Puts the names right after a run of merivol that was cut short (the console\n"
-    "closed, a power loss, a failed rename) and left FILONE.TMP behind, so that\n"
-    "every later run fails with \"Error 58\". CONFIG-FILE is the configuration file\n"
-    "of that run (MERIVOL.CFG when none is given), read as merivol reads it, the\n"
-    "rest of the command line as typed; run merivol-recover in the directory\n"
-    "merivol ran in. Where the rotation stopped is read from the names alone.\n"
+    "closed, a power loss, a failed rename) and left FILONE.TMP behind. Until then\n"
+    "every later run stops at its first step and changes nothing: with \"Error 53\"\n"
+    "while the first listed name is free, with \"Error 58\" once it holds a file\n"
+    "again. CONFIG-FILE is the configuration file of that run (MERIVOL.CFG when\n"
+    "none is given), read as merivol reads it, the rest of the command line as\n"
+    "typed; run merivol-recover in the directory merivol ran in. Where the rotation\n"
+    "stopped is read from the names alone.\n"
     "\n"
     "  (no option)  only report: where the rotation stopped, and what --finish and\n"
     "               --undo would do, as move commands. Nothing changes.\n"
     "  --finish     do the rest of the rotation.\n"
     "  --undo       put the names back as they were before the run.\n"
+    "  --list       print the names a run of merivol would rotate, in order, one\n"
+    "               word of cmd a line (none for fewer than two), for scripts.\n"
+    "               Nothing changes.\n"
     "\n"
     "No rename replaces a file. Every name a mode needs is checked before its first\n"
     "rename, and nothing changes when one is missing or taken. Ctrl+C, Ctrl+Break\n"
@@ -53,7 +67,9 @@ constexpr std::string_view kWindowsUsage =
     "\n"
     "Exit code: 0 when the set is whole (or nothing needed recovering); 1 when it\n"
     "still needs recovering, or a mode refused or stopped; 2 for a bad command line\n"
-    "or a configuration file that cannot be read. More: merivol-recover.txt.\n";
+    "or a configuration file that cannot be read. With --list: 0 once the names are\n"
+    "printed, 1 when one holds a line feed (nothing printed), 2 as above.\n"
+    "More: merivol-recover.txt.\n";
 
 constexpr std::string_view kVersion = "merivol-recover " MERIVOL_VERSION "\n";
 
@@ -151,6 +167,12 @@ std::string_view recover_usage_text(Host host) {
   return host == Host::kWindows ? kWindowsUsage : kPosixUsage;
 }
 std::string_view recover_version_text() { return kVersion; }
+
+std::string unlistable_name_text(int position, std::string_view config_name) {
+  return "--list cannot print the names of " + shell_word(config_name) + ": the name on its line " +
+         std::to_string(position + 1) +
+         " holds a line feed, and a name is printed as one word on a line of its own";
+}
 
 std::string shell_word(std::string_view name, Host host) {
   if (!name.empty() &&

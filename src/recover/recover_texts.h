@@ -15,6 +15,9 @@ namespace merivol::recover {
 std::string_view recover_usage_text(Host host = this_host());
 std::string_view recover_version_text();
 
+// Why --list prints nothing: the name listed at `position` (from 1) holds a line feed.
+std::string unlistable_name_text(int position, std::string_view config_name);
+
 // `name` as one word of a command of the host's shell: as it is when that is safe, else in
 // single quotes (a POSIX shell) or double quotes (cmd).
 std::string shell_word(std::string_view name, Host host = this_host());

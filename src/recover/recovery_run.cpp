@@ -65,6 +65,7 @@ class Recovery {
       return unreadable_config(failure.code);
     }
     files_.close_all();
+    if (command_.kind == RecoverCommand::Kind::kList) return list_names(list ? *list : FileList{});
 
     // No run of merivol and no other recovery renames these names from here to the end.
     try {
@@ -111,6 +112,20 @@ class Recovery {
     output_.error("merivol-recover: " + why + ". Nothing changed." +
                   (instead.empty() ? "" : " " + instead + "."));
     return kSetNotWhole;
+  }
+
+  // Every listed name a run would rotate, in order and as often as listed, one shell word a
+  // line; nothing for fewer than two. The names are only printed, never looked up.
+  int list_names(const FileList& names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (names[i].find('\n') != std::string::npos) {
+        output_.error("merivol-recover: " +
+                      unlistable_name_text(static_cast<int>(i) + 1, command_.config_name));
+        return kNotListed;
+      }
+    }
+    for (const std::string& name : names) output_.line(shell_word(name));
+    return kListed;
   }
 
   int too_few_files() {

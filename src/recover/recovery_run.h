@@ -13,6 +13,9 @@ inline constexpr int kSetWhole = 0;     // whole, at the start or once put right
 inline constexpr int kSetNotWhole = 1;  // not whole: a report of a stopped rotation, a mode that
                                         // refused or stopped, or a listed name still missing
 inline constexpr int kBadInput = 2;     // a bad command line or an unreadable configuration file
+// --list: the names printed, or one that cannot be printed on a line of its own; else as above.
+inline constexpr int kListed = 0;
+inline constexpr int kNotListed = 1;
 
 // Where the lines go: the report and every rename done to standard output, errors to
 // standard error.

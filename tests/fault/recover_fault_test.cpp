@@ -567,8 +567,8 @@ TEST_P(SignalDuringRecovery, EndsAfterTheLastRename) {
   ASSERT_TRUE(killed_by(kill_merivol_at(set, 3), SIGKILL));
 
   const ProgramRun run = run_without_terminal(program_under_strace(
-      MERIVOL_RECOVER_BINARY, set.dir(), inject("renameat2", std::string("signal=") + c.name, 1),
-      {c.finish ? kFinish : kUndo}));
+      MERIVOL_RECOVER_BINARY, set.dir(),
+      inject("renameat2", "signal=" + std::to_string(c.number), 1), {c.finish ? kFinish : kUndo}));
 
   EXPECT_TRUE(killed_by(run, c.number)) << everything(run);
   EXPECT_EQ(set.now(), c.finish ? set.rotated() : set.untouched());
@@ -584,6 +584,13 @@ std::vector<SignalCase> every_signal_case() {
     cases.push_back({"SIGTERM", SIGTERM, finish});
     cases.push_back({"SIGHUP", SIGHUP, finish});
     cases.push_back({"SIGQUIT", SIGQUIT, finish});
+    // Not handled but blocked: the C library's real-time signals, and the others whose
+    // default action ends the process.
+    cases.push_back({"SIGUSR1", SIGUSR1, finish});
+    cases.push_back({"SIGALRM", SIGALRM, finish});
+    cases.push_back({"SIGXFSZ", SIGXFSZ, finish});
+    cases.push_back({"SIGRTMIN", SIGRTMIN, finish});
+    cases.push_back({"SIGRTMAX", SIGRTMAX, finish});
   }
   return cases;
 }

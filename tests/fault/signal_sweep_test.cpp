@@ -1,7 +1,7 @@
 // A signal at every moment of a run: strace delivers it on entry to each system call the
 // program makes, one run per call. Whenever it comes, the files are never half-rotated
-// (the break key and the termination signals), or are exactly as some step of the chain
-// left them (a kill).
+// (the break key, the termination signals and the other signals whose default action ends
+// the process), or are exactly as some step of the chain left them (a kill).
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -58,6 +58,7 @@ bool ended_by_the_signal(const ProgramRun& run, int signal_number) {
 const SweptSignal kSweptSignals[] = {
     {"SIGINT", SIGINT, untouched_or_rotated, normal_end_or_default_action},
     {"SIGTERM", SIGTERM, untouched_or_rotated, ended_by_the_signal},
+    {"SIGUSR1", SIGUSR1, untouched_or_rotated, ended_by_the_signal},
     {"SIGKILL", SIGKILL, as_some_step_left_them, ended_by_the_signal},
 };
 

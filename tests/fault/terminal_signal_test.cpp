@@ -1,6 +1,7 @@
 // Signals while the program runs on a real terminal. A termination signal lets the rename
 // chain finish, the terminal is given back (cursor shown, colours reset), and only then does
-// it end the process, so that its parent sees it. The break key ends the run normally.
+// it end the process, so that its parent sees it; so does every other signal that someone
+// else sends to end a process. The break key ends the run normally.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -185,6 +186,61 @@ TEST_F(TerminalSignalSweep, BreakKeyAtAnyCallLeavesTheTerminalAndNamesWhole) {
             << " x rotated, " << runs.size() - rotated << " x untouched, " << ended_by_the_signal
             << " x ended by SIGINT before the terminal was touched\n";
 }
+
+// Every other signal whose default action ends a process and that someone else sends,
+// strace's number for each: the C library's SIGRTMIN is not the kernel's, which strace names.
+struct BlockedSignal {
+  const char* name;
+  int number;
+};
+
+void PrintTo(const BlockedSignal& c, std::ostream* out) { *out << c.name; }
+
+std::vector<BlockedSignal> blocked_signals() {
+  return {{"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2},     {"SIGALRM", SIGALRM},
+          {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},     {"SIGIO", SIGIO},
+          {"SIGPWR", SIGPWR},       {"SIGSTKFLT", SIGSTKFLT}, {"SIGXCPU", SIGXCPU},
+          {"SIGXFSZ", SIGXFSZ},     {"SIGRTMIN", SIGRTMIN},   {"SIGRTMAX", SIGRTMAX}};
+}
+
+using BlockedSignalSweep = StraceTestWithParam<BlockedSignal>;
+
+// On entry to every system call of a run on a terminal: the names untouched or rotated, never
+// between, the terminal given back (cursor shown, echo on, colours reset), and the end by the
+// signal's own default action, after the terminal was handed over or before it was touched.
+TEST_P(BlockedSignalSweep, WholeNamesAndVisibleCursor) {
+  const BlockedSignal signal = GetParam();
+  const Sweep sweep = sweep_on_terminal(std::to_string(signal.number));
+  ASSERT_FALSE(sweep.moments.empty());
+
+  int rotated = 0;
+  int before_the_terminal = 0;
+  for (std::size_t i = 0; i < sweep.runs.size(); ++i) {
+    SCOPED_TRACE(sweep.moments[i].syscall + " #" + std::to_string(sweep.moments[i].when));
+    const TerminalRun& run = sweep.runs[i];
+    EXPECT_FALSE(run.exit.timed_out);
+    EXPECT_FALSE(run.exit.exited) << describe(run.exit);
+    EXPECT_EQ(run.exit.signal, signal.number) << describe(run.exit);
+    EXPECT_TRUE(run.screen.cursor_visible);
+    EXPECT_TRUE(run.echo_at_end) << "echo left off";
+    const FileSet now = sweep.sets[i]->now();
+    EXPECT_TRUE(now == sweep.sets[i]->untouched() || now == sweep.sets[i]->rotated())
+        << ::testing::PrintToString(now);
+    if (now == sweep.sets[i]->rotated()) ++rotated;
+    if (run.raw_bytes.empty()) {
+      ++before_the_terminal;
+    } else {
+      EXPECT_EQ(last_colour_change(run.raw_bytes), "\x1b[0m");
+    }
+  }
+  std::cout << signal.name << " on a terminal, on entry to each of " << sweep.runs.size()
+            << " calls: " << rotated << " x rotated, " << sweep.runs.size() - rotated
+            << " x untouched, " << before_the_terminal
+            << " x ended before the terminal was touched\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Unhandled, BlockedSignalSweep, ::testing::ValuesIn(blocked_signals()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace merivol::testing
