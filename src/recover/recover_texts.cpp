@@ -377,14 +377,22 @@ std::vector<std::string> state_lines(const ChainState& state, const ChainNames& 
   return lines;
 }
 
-std::string puzzle_text(const ChainState& state, const ChainNames& names) {
+std::string puzzle_text(const ChainState& state, const ChainNames& names, Host host) {
   const std::string pair = word(names, state.first) + " and " + word(names, state.second);
   const std::string all_in_use = "FILONE.TMP is there and every listed name holds a file, ";
+  const std::string move_away = host == Host::kWindows ? "move /-Y \"FILONE.TMP\" \"OTHER-NAME\""
+                                                       : "mv -n FILONE.TMP OTHER-NAME";
   switch (state.puzzle) {
     case ChainState::Puzzle::kForeignTemporary:
       return all_in_use +
              "and no two of them share one: this FILONE.TMP was not left by a run of merivol "
-             "with this list";
+             "with this list. Look at what it holds: a run of merivol here with another "
+             "configuration "
+             "file may have left it (then run merivol-recover here with that file), and a run "
+             "with this list cut short in another directory left its FILONE.TMP there (then run "
+             "merivol-recover in that directory). If it belongs to no rotation, move it out of the "
+             "way (" +
+             move_away + ") and run merivol-recover again";
     case ChainState::Puzzle::kTemporaryListed:
       return "listed name " + std::to_string(state.first) + ", " + word(names, state.first) +
              ", is FILONE.TMP itself: where a rotation of this list stopped cannot be told";

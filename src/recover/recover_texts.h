@@ -42,8 +42,9 @@ std::string failure_text(ErrorCode code);
 std::vector<std::string> state_lines(const ChainState& state, const ChainNames& names,
                                      std::string_view config_name);
 
-// Why the names fit no moment of the chain.
-std::string puzzle_text(const ChainState& state, const ChainNames& names);
+// Why the names fit no moment of the chain, and for a FILONE.TMP of no run of this list, what
+// to look at and what to do.
+std::string puzzle_text(const ChainState& state, const ChainNames& names, Host host = this_host());
 
 // Why a plan cannot be carried out.
 std::string obstacle_text(const Obstacle& obstacle, const Plan& plan, const ChainNames& names);

@@ -115,6 +115,10 @@ TEST_F(RecoverFiles, ForeignTemporaryIsRefused) {
   Lines finish;
   EXPECT_EQ(recover_with("--finish", finish), recover::kSetNotWhole);
   EXPECT_NE(finish.err.find("was not left by a run of merivol"), std::string::npos) << finish.err;
+  // The way out as cmd writes it.
+  EXPECT_NE(finish.err.find("move it out of the way (move /-Y \"FILONE.TMP\" \"OTHER-NAME\")"),
+            std::string::npos)
+      << finish.err;
   EXPECT_EQ(testing::files_in(dir_), before);
 }
 
