@@ -91,13 +91,32 @@ const WordCase kWords[] = {
     {"Empty", "", "''"},
     {"SingleQuote", "it's", "'it'\\''s'"},
     {"ShellCharacters", "$HOME;`x`|&*?", "'$HOME;`x`|&*?'"},
-    {"LineFeed", "a\nb", "'a\nb'"},
+    // zsh searches the path for a word that begins with "=", and every shell expands a tilde.
+    {"LeadingEquals", "=eq", "'=eq'"},
+    {"Tilde", "~x", "'~x'"},
+    {"TildeAfterEquals", "a=~", "'a=~'"},
+    {"HistoryMark", "!x", "'!x'"},
+    {"Caret", "c^d", "'c^d'"},
+    {"Hash", "#x", "'#x'"},
+    {"Braces", "{a,b}", "'{a,b}'"},
+    {"LeadingDash", "-x", "-x"},
     {"HighBytes", "\xc3\xa9t\xc3\xa9", "'\xc3\xa9t\xc3\xa9'"},
-    // cmd: double quotes, and commas, semicolons, equals and percent signs split or change a word.
-    {"WindowsPlain", "slot-1.txt", "slot-1.txt", Host::kWindows},
-    {"WindowsPath", "dir\\sub\\a.txt", "dir\\sub\\a.txt", Host::kWindows},
+    // What a terminal does not show as it is: escaped, in the form bash and zsh read.
+    {"LineFeed", "a\nb", "$'a\\nb'"},
+    {"Tab", "a\tb", "$'a\\tb'"},
+    {"Escape", "a\x1b[2Jb", "$'a\\033[2Jb'"},
+    {"NotUtf8", "caf\xe9", "$'caf\\351'"},
+    {"C1Control",
+     "a\xc2\x9b"
+     "b",
+     "$'a\\302\\233b'"},
+    {"EscapedQuoteAndBackslash", "it's\\\t", "$'it\\'s\\\\\\t'"},
+    // cmd: always in double quotes, whatever the name holds.
+    {"WindowsPlain", "slot-1.txt", "\"slot-1.txt\"", Host::kWindows},
+    {"WindowsPath", "dir\\sub\\a.txt", "\"dir\\sub\\a.txt\"", Host::kWindows},
     {"WindowsBlank", "slot 1.txt", "\"slot 1.txt\"", Host::kWindows},
     {"WindowsSeparators", "a,b;c=d", "\"a,b;c=d\"", Host::kWindows},
+    {"WindowsSpecials", "c^d&(x)", "\"c^d&(x)\"", Host::kWindows},
     {"WindowsPercent", "100%", "\"100%\"", Host::kWindows},
     {"WindowsSingleQuoteIsPlain", "it's", "\"it's\"", Host::kWindows},
 };
@@ -109,6 +128,81 @@ TEST_P(ShellWord, QuotesWhatAShellWouldChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ShellWord, ::testing::ValuesIn(kWords), case_name);
+
+struct UnwritableCase {
+  const char* name;
+  std::string_view file_name;
+  Host host;
+  const char* reason;  // the start of the reason, or "" when the name can be written
+};
+
+void PrintTo(const UnwritableCase& c, std::ostream* out) { *out << c.name; }
+
+const UnwritableCase kUnwritable[] = {
+    {"PosixQuotedNamesAreWritten", "$HOME `x` !x it's =eq ~x *", Host::kPosix, ""},
+    {"PosixUtf8IsWritten", "\xc3\xa9", Host::kPosix, ""},
+    {"PosixEmptyIsWritten", "", Host::kPosix, ""},
+    {"PosixTab", "a\tb", Host::kPosix, "holds a control character"},
+    {"PosixLineFeed", "a\nb", Host::kPosix, "holds a control character"},
+    {"PosixDelete", "a\x7f", Host::kPosix, "holds a control character"},
+    {"PosixC1Control", "a\xc2\x85", Host::kPosix, "holds a control character"},
+    {"PosixLatin1", "caf\xe9", Host::kPosix, "holds bytes that are not UTF-8"},
+    {"PosixOverlongSlash", "a\xc0\xaf", Host::kPosix, "holds bytes that are not UTF-8"},
+    {"PosixSurrogate", "a\xed\xa0\x80", Host::kPosix, "holds bytes that are not UTF-8"},
+    {"PosixCutSequence", "a\xe2\x82", Host::kPosix, "holds bytes that are not UTF-8"},
+    {"CmdSpecialsInQuotes", "c^d a&b (x) =eq ~x $HOME `x` it's", Host::kWindows, ""},
+    {"CmdOemBytesAreWritten", "\x82t\x82", Host::kWindows, ""},
+    {"CmdPercent", "x%OS%y", Host::kWindows, "holds %, which cmd changes even in double quotes"},
+    {"CmdLonePercent", "100%", Host::kWindows, "holds %"},
+    {"CmdExclamationMark", "a!b", Host::kWindows, "holds !, which cmd changes"},
+    {"CmdDoubleQuote", "a\"b", Host::kWindows, "holds a double quote"},
+    {"CmdTab", "a\tb", Host::kWindows, "holds a control character"},
+};
+
+class Unwritable : public ::testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(Unwritable, SaysWhatTheShellWouldChange) {
+  const std::string reason = unwritable_reason(GetParam().file_name, GetParam().host);
+  if (*GetParam().reason == '\0') {
+    EXPECT_EQ(reason, "");
+  } else {
+    EXPECT_TRUE(reason.starts_with(GetParam().reason)) << reason;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, Unwritable, ::testing::ValuesIn(kUnwritable),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The plan as the report shows it: one command a line, or, when one of its names cannot be
+// written for the shell, no command at all and the mode that does it.
+TEST(RecoveryCommands, APlanWithANameTheShellWouldChangeShowsNoCommand) {
+  ChainNames names(3);
+  names[0].name = "FILONE.TMP";
+  names[1].name = "first";
+  names[2].name = "x%OS%y";
+  const Plan plan = {{Action::Kind::kRename, 2, 1}, {Action::Kind::kRename, 0, 2}};
+  const std::string heading = "--finish would do the rest of the rotation:";
+
+  EXPECT_EQ(
+      plan_lines(Mode::kFinish, heading, plan, names, Host::kPosix),
+      (std::vector<std::string>{heading, "  mv -n x%OS%y first", "  mv -n FILONE.TMP x%OS%y"}));
+  EXPECT_EQ(plan_lines(Mode::kFinish, heading, plan, names, Host::kWindows),
+            (std::vector<std::string>{
+                "--finish would do the rest of the rotation, but its commands cannot be written "
+                "for cmd: the name \"x%OS%y\" holds %, which cmd changes even in double quotes: "
+                "%OS% becomes the value of OS, and a batch file drops a lone %. merivol-recover "
+                "--finish makes these renames itself."}));
+  names[2].name = "a\tb";
+  const std::vector<std::string> posix =
+      plan_lines(Mode::kUndo, heading, plan, names, Host::kPosix);
+  ASSERT_EQ(posix.size(), 1u);
+  EXPECT_NE(posix[0].find("cannot be written for sh, bash and zsh: the name $'a\\tb' holds a "
+                          "control character"),
+            std::string::npos)
+      << posix[0];
+  EXPECT_TRUE(posix[0].ends_with(" merivol-recover --undo makes these renames itself."))
+      << posix[0];
+}
 
 // Each rename as the mv -n command a person could type, and a name that looks like an option
 // after "--".
@@ -124,11 +218,18 @@ TEST(RecoveryCommands, RenamesAndRemovalsAsShellCommands) {
             "[ 'a b' -ef FILONE.TMP ] && rm 'a b'");
   EXPECT_EQ(command_for({Action::Kind::kRemoveSecondName, 2, 1}, names, posix),
             "[ -n -ef 'a b' ] && rm -- -n");
-  // cmd's move asks before it would replace a file.
+  // A name that begins with "-" is an option to mv when quoted too.
+  names[2].name = "-x y";
+  EXPECT_EQ(command_for({Action::Kind::kRename, 0, 2}, names, posix), "mv -n -- FILONE.TMP '-x y'");
+  EXPECT_EQ(command_for({Action::Kind::kRemoveCopy, 2, 1}, names, posix),
+            "cmp -s -- '-x y' 'a b' && rm -- '-x y'");
+  // cmd's move asks before it would replace a file; every name in double quotes.
   const Host windows = Host::kWindows;
   EXPECT_EQ(command_for({Action::Kind::kRename, 1, 0}, names, windows),
-            "move /-Y \"a b\" FILONE.TMP");
+            "move /-Y \"a b\" \"FILONE.TMP\"");
   EXPECT_EQ(command_for({Action::Kind::kRemoveSecondName, 1, 0}, names, windows), "del \"a b\"");
+  EXPECT_EQ(command_for({Action::Kind::kRemoveCopy, 2, 1}, names, windows),
+            "fc /b \"-x y\" \"a b\" >nul && del \"-x y\"");
 }
 
 // The help text of each host fits an 80-column console in plain ASCII and names what that

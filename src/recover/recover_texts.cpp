@@ -101,12 +101,119 @@ constexpr CodeMeaning kCodeMeanings[] = {
     {ErrorCode::kPathNotFound, "path not found"},
 };
 
-// The bytes a shell of `host` takes as they are in a word: a POSIX shell, or cmd, where
-// blanks, commas, semicolons, equals signs and percent signs split or change a word.
-bool safe_in_shell(char c, Host host) {
-  const std::string_view punctuation = host == Host::kWindows ? "_.\\/+:@-" : "_./+,:@%=-";
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         punctuation.find(c) != std::string_view::npos;
+// The bytes that sh (dash), bash and zsh, with their default options, all take as themselves
+// anywhere in a word: no quoting, glob, expansion or history character. A tilde is never bare
+// (bash expands it after "=" and ":" too), and a word that begins with "=" is a path search in
+// zsh.
+bool bare_in_posix_shells(std::string_view name) {
+  const auto plain = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("_./+,:@%=-").find(c) != std::string_view::npos;
+  };
+  return !name.empty() && name.front() != '=' && std::all_of(name.begin(), name.end(), plain);
+}
+
+bool control_byte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+// The length of the UTF-8 sequence that `text` begins with when it is one printable character
+// (no control character of C0 or C1, no overlong form or surrogate); 0 when it is not.
+std::size_t printable_character_length(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return control_byte(lead) ? 0 : 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  // U+0080 to U+009F are the C1 control characters.
+  if (lead == 0xC2 && byte(1) <= 0x9F) return 0;
+  return length;
+}
+
+// `name` in the $'...' form of bash and zsh, each byte that is no printable character as an
+// escape, so that the report shows it without sending it to the terminal.
+std::string escaped_word(std::string_view name) {
+  std::string word = "$'";
+  while (!name.empty()) {
+    const std::size_t length = printable_character_length(name);
+    if (length > 0) {
+      if (name.front() == '\\' || name.front() == '\'') word += '\\';
+      word.append(name.substr(0, length));
+      name.remove_prefix(length);
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(name.front());
+    if (byte == '\t') {
+      word += "\\t";
+    } else if (byte == '\n') {
+      word += "\\n";
+    } else {
+      word += '\\';
+      for (const int shift : {6, 3, 0}) word += static_cast<char>('0' + ((byte >> shift) & 7));
+    }
+    name.remove_prefix(1);
+  }
+  return word + "'";
+}
+
+// Why a POSIX shell cannot be given `name` from the report: what the terminal shows of it is
+// not what it is, so a command copied from there would name another file.
+std::string posix_unwritable_reason(std::string_view name) {
+  bool control = false;
+  bool not_utf8 = false;
+  while (!name.empty()) {
+    const std::size_t length = printable_character_length(name);
+    if (length > 0) {
+      name.remove_prefix(length);
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(name.front());
+    // A lead byte of C1 (0xC2 0x80 to 0x9F) is a control character too.
+    const bool c1 = byte == 0xC2 && name.size() > 1 &&
+                    static_cast<unsigned char>(name[1]) >= 0x80 &&
+                    static_cast<unsigned char>(name[1]) <= 0x9F;
+    (control_byte(byte) || c1 ? control : not_utf8) = true;
+    name.remove_prefix(c1 ? 2 : 1);
+  }
+  if (control) return "holds a control character, which a terminal does not show as it is";
+  if (not_utf8) return "holds bytes that are not UTF-8, which a terminal does not show as they are";
+  return "";
+}
+
+// Why cmd cannot be given `name`: what it changes even inside double quotes, typed at its
+// prompt or in a batch file.
+std::string cmd_unwritable_reason(std::string_view name) {
+  for (const char c : name) {
+    if (c == '%') {
+      return "holds %, which cmd changes even in double quotes: %OS% becomes the value of OS, "
+             "and a batch file drops a lone %";
+    }
+    if (c == '!') {
+      return "holds !, which cmd changes even in double quotes once delayed expansion is on "
+             "(cmd /V:ON): !OS! becomes the value of OS";
+    }
+    if (c == '"') return "holds a double quote, which cmd has no way to write inside double quotes";
+    if (control_byte(static_cast<unsigned char>(c))) {
+      return "holds a control character, which a console does not show as it is";
+    }
+  }
+  return "";
 }
 
 // The name of position `i` as the lines show it.
@@ -175,12 +282,9 @@ std::string unlistable_name_text(int position, std::string_view config_name) {
 }
 
 std::string shell_word(std::string_view name, Host host) {
-  if (!name.empty() &&
-      std::all_of(name.begin(), name.end(), [&](char c) { return safe_in_shell(c, host); })) {
-    return std::string(name);
-  }
-  // cmd has no way to quote a quote; a name holding one cannot be typed there anyway.
   if (host == Host::kWindows) return std::string("\"").append(name).append("\"");
+  if (bare_in_posix_shells(name)) return std::string(name);
+  if (!posix_unwritable_reason(name).empty()) return escaped_word(name);
   std::string quoted = "'";
   for (const char c : name) {
     if (c == '\'') {
@@ -192,10 +296,15 @@ std::string shell_word(std::string_view name, Host host) {
   return quoted + "'";
 }
 
+std::string unwritable_reason(std::string_view name, Host host) {
+  return host == Host::kWindows ? cmd_unwritable_reason(name) : posix_unwritable_reason(name);
+}
+
 std::string command_for(const Action& action, const ChainNames& names, Host host) {
   const std::string from = shell_word(names[action.from].name, host);
   const std::string to = shell_word(names[action.to].name, host);
-  // cmd's move asks before it replaces a file (/-Y), also in a batch file.
+  // cmd's move asks before it would replace a file with /-Y, at the prompt and in a batch file
+  // alike; a plain move in a batch file replaces it without asking.
   if (host == Host::kWindows) {
     switch (action.kind) {
       case Action::Kind::kRename:
@@ -208,8 +317,9 @@ std::string command_for(const Action& action, const ChainNames& names, Host host
     }
     return "del " + from;
   }
-  // A name that begins with "-" would be read as an option.
-  const bool dash = from.front() == '-' || to.front() == '-';
+  // A name that begins with "-" would be read as an option, quoted or not.
+  const bool dash =
+      names[action.from].name.starts_with('-') || names[action.to].name.starts_with('-');
   const std::string end_of_options = dash ? "-- " : "";
   const std::string remove = " && rm " + end_of_options + from;
   switch (action.kind) {
@@ -223,6 +333,25 @@ std::string command_for(const Action& action, const ChainNames& names, Host host
       break;
   }
   return "[ -f " + from + " ] && [ ! -s " + from + " ]" + remove;
+}
+
+std::vector<std::string> plan_lines(Mode mode, std::string_view heading, const Plan& plan,
+                                    const ChainNames& names, Host host) {
+  for (const Action& action : plan) {
+    for (const int name : {action.from, action.to}) {
+      const std::string why = unwritable_reason(names[name].name, host);
+      if (why.empty()) continue;
+      if (heading.ends_with(':')) heading.remove_suffix(1);
+      const std::string shell = host == Host::kWindows ? "cmd" : "sh, bash and zsh";
+      const std::string option = mode == Mode::kUndo ? "--undo" : "--finish";
+      return {std::string(heading) + ", but its commands cannot be written for " + shell +
+              ": the name " + shell_word(names[name].name, host) + " " + why +
+              ". merivol-recover " + option + " makes these renames itself."};
+    }
+  }
+  std::vector<std::string> lines = {std::string(heading)};
+  for (const Action& action : plan) lines.push_back("  " + command_for(action, names, host));
+  return lines;
 }
 
 std::string failure_text(ErrorCode code) {
@@ -270,14 +399,22 @@ std::vector<std::string> state_lines(const ChainState& state, const ChainNames& 
   return lines;
 }
 
-std::string puzzle_text(const ChainState& state, const ChainNames& names) {
+std::string puzzle_text(const ChainState& state, const ChainNames& names, Host host) {
   const std::string pair = word(names, state.first) + " and " + word(names, state.second);
   const std::string all_in_use = "FILONE.TMP is there and every listed name holds a file, ";
+  const std::string move_away = host == Host::kWindows ? "move /-Y \"FILONE.TMP\" \"OTHER-NAME\""
+                                                       : "mv -n FILONE.TMP OTHER-NAME";
   switch (state.puzzle) {
     case ChainState::Puzzle::kForeignTemporary:
       return all_in_use +
              "and no two of them share one: this FILONE.TMP was not left by a run of merivol "
-             "with this list";
+             "with this list. Look at what it holds: a run of merivol here with another "
+             "configuration "
+             "file may have left it (then run merivol-recover here with that file), and a run "
+             "with this list cut short in another directory left its FILONE.TMP there (then run "
+             "merivol-recover in that directory). If it belongs to no rotation, move it out of the "
+             "way (" +
+             move_away + ") and run merivol-recover again";
     case ChainState::Puzzle::kTemporaryListed:
       return "listed name " + std::to_string(state.first) + ", " + word(names, state.first) +
              ", is FILONE.TMP itself: where a rotation of this list stopped cannot be told";

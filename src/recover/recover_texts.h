@@ -18,13 +18,25 @@ std::string_view recover_version_text();
 // Why --list prints nothing: the name listed at `position` (from 1) holds a line feed.
 std::string unlistable_name_text(int position, std::string_view config_name);
 
-// `name` as one word of a command of the host's shell: as it is when that is safe, else in
-// single quotes (a POSIX shell) or double quotes (cmd).
+// `name` as one word of a command of the host's shell. For sh, bash and zsh: as it is when all
+// three take it as itself, else in single quotes; a name that a terminal cannot show as it is
+// (see unwritable_reason) in the $'...' form that bash and zsh read. For cmd: in double quotes.
 std::string shell_word(std::string_view name, Host host = this_host());
 
+// Why `name` cannot be written as a word that every shell of the host takes back unchanged, on
+// the command line and (cmd) in a batch file, when it cannot: "holds %, which ..."; empty when
+// it can.
+std::string unwritable_reason(std::string_view name, Host host = this_host());
+
 // The command a person could type for the action: "mv -n 'a b' FILONE.TMP", or on Windows
-// "move /-Y "a b" FILONE.TMP".
+// "move /-Y "a b" "FILONE.TMP"".
 std::string command_for(const Action& action, const ChainNames& names, Host host = this_host());
+
+// The report's lines for the plan of `mode`: `heading` (which ends in a colon) and one command
+// a line, indented; or, when a name of the plan cannot be written for the host's shell, one
+// line that says so and names the mode that makes the renames itself.
+std::vector<std::string> plan_lines(Mode mode, std::string_view heading, const Plan& plan,
+                                    const ChainNames& names, Host host = this_host());
 
 // "new name in use (error 58)".
 std::string failure_text(ErrorCode code);
@@ -33,8 +45,9 @@ std::string failure_text(ErrorCode code);
 std::vector<std::string> state_lines(const ChainState& state, const ChainNames& names,
                                      std::string_view config_name);
 
-// Why the names fit no moment of the chain.
-std::string puzzle_text(const ChainState& state, const ChainNames& names);
+// Why the names fit no moment of the chain, and for a FILONE.TMP of no run of this list, what
+// to look at and what to do.
+std::string puzzle_text(const ChainState& state, const ChainNames& names, Host host = this_host());
 
 // Why a plan cannot be carried out.
 std::string obstacle_text(const Obstacle& obstacle, const Plan& plan, const ChainNames& names);

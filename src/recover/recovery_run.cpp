@@ -174,8 +174,7 @@ class Recovery {
       output_.line(option + " cannot be done: " + *obstacle + ".");
       return;
     }
-    output_.line(heading);
-    for (const Action& action : plan) output_.line("  " + command_for(action, names_));
+    for (const std::string& line : plan_lines(mode, heading, plan, names_)) output_.line(line);
   }
 
   int carry_out(Mode mode) {

@@ -361,7 +361,44 @@ TEST_P(ForeignTemporary, RefusedAndNothingChanges) {
   EXPECT_EQ(run.standard_output, "");
   EXPECT_TRUE(holds(run.standard_error, "was not left by a run of merivol with this list"))
       << run.standard_error;
+  // What to look at, and what to do.
+  for (const char* advice :
+       {"Look at what it holds", "another configuration file", "in another directory",
+        "move it out of the way (mv -n FILONE.TMP OTHER-NAME) and run merivol-recover again"}) {
+    EXPECT_TRUE(holds(run.standard_error, advice)) << advice << "\n" << run.standard_error;
+  }
   EXPECT_EQ(set.now(), before);
+}
+
+// The refusal's advice followed: a FILONE.TMP left by a run with another list in the same
+// directory is recovered with that list, and one moved out of the way leaves nothing to do.
+using AnotherListsTemporary = StraceTest;
+
+TEST_F(AnotherListsTemporary, IsRecoveredWithThatListOrMovedAway) {
+  const RotationSet set(3);
+  const std::string other_list = "another list\r\nx\r\ny\r\n";
+  write_files(set.dir(), {{"other.cfg", other_list}, {"x", "x"}, {"y", "y"}});
+  ASSERT_TRUE(killed_by(run_without_terminal(under_strace(
+                            set.dir(), inject("renameat2", "signal=SIGKILL", 2), {"other.cfg"})),
+                        SIGKILL));
+  const FileSet interrupted = set.now();
+
+  const ProgramRun refused = recover(set);
+  EXPECT_TRUE(exited_with(refused, 1)) << everything(refused);
+  EXPECT_TRUE(holds(refused.standard_error, "run merivol-recover here with that file"))
+      << refused.standard_error;
+  EXPECT_EQ(set.now(), interrupted);
+
+  const ProgramRun undo = recover(set, {kUndo, "other.cfg"});
+  EXPECT_TRUE(exited_with(undo, 0)) << everything(undo);
+  EXPECT_EQ(set.now(), with(set.untouched(), {{"other.cfg", other_list}, {"x", "x"}, {"y", "y"}}));
+
+  // Someone else's, moved out of the way as the refusal says.
+  set.dir().write(kTemporaryFile, "someone else's\n");
+  EXPECT_TRUE(exited_with(recover(set), 1));
+  std::filesystem::rename(set.dir() / kTemporaryFile, set.dir() / "OTHER-NAME");
+  const ProgramRun whole = recover(set);
+  EXPECT_TRUE(exited_with(whole, 0)) << everything(whole);
 }
 
 std::vector<ForeignCase> every_foreign_case() {

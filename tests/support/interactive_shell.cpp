@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -21,10 +22,17 @@ std::size_t occurrences(std::string_view text, std::string_view part) {
 }
 
 // The command line of the shell: interactive, so with job control, and reading no start-up
-// file of the machine or the user.
-std::vector<std::string> shell_arguments(const std::string& shell) {
+// file of the machine or the user. cmd takes its prompt from a command of its own (wine's
+// registry sets PROMPT over the environment's), where $$ writes a dollar sign, $S a blank.
+std::vector<std::string> shell_arguments(const std::string& shell, const std::string& prompt) {
   if (shell == "bash") return {"/bin/bash", "--norc", "--noprofile", "-i"};
   if (shell == "dash") return {"/bin/dash", "-i"};
+  if (shell == "zsh") return {"/bin/zsh", "--no-rcs", "-i"};
+  if (shell == "cmd") {
+    std::string command = "prompt ";
+    for (const char c : prompt) command += c == '$' ? "$$" : c == ' ' ? "$S" : std::string(1, c);
+    return {"/usr/bin/wine", "cmd", "/k", command};
+  }
   throw std::invalid_argument("no such shell: " + shell);
 }
 
@@ -35,7 +43,7 @@ InteractiveShell::InteractiveShell(Options options)
       emulator_(options_.size.rows, options_.size.columns,
                 [this](std::string_view reply) { write_all(master_, reply); }) {
   // Everything the child needs is made before fork.
-  std::vector<std::string> arguments = shell_arguments(options_.shell);
+  std::vector<std::string> arguments = shell_arguments(options_.shell, options_.prompt);
   std::vector<std::string> environment = {
       "PATH=/usr/local/bin:/usr/bin:/bin",
       "TERM=xterm-256color",
@@ -44,6 +52,7 @@ InteractiveShell::InteractiveShell(Options options)
       "HISTFILE=/dev/null",
       "INPUTRC=/dev/null",
   };
+  for (const auto& [name, value] : options_.environment) environment.push_back(name + "=" + value);
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -75,7 +84,19 @@ InteractiveShell::~InteractiveShell() {
   wait_for_child(pid_, deadline);
 }
 
-void InteractiveShell::type(std::string_view keys) { write_all(master_, keys); }
+void InteractiveShell::type(std::string_view keys) {
+  // Wine's console takes the terminal's keys one by one once it reads them; typed before it
+  // has switched the terminal out of line mode, Enter would reach it as a line feed.
+  if (options_.shell == "cmd") {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    termios settings{};
+    while (tcgetattr(master_, &settings) == 0 && (settings.c_lflag & ICANON) != 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+      pump(std::chrono::milliseconds(10));
+    }
+  }
+  write_all(master_, keys);
+}
 
 bool InteractiveShell::pump(std::chrono::milliseconds wait) {
   pollfd watch{.fd = master_, .events = POLLIN, .revents = 0};
@@ -110,12 +131,15 @@ bool InteractiveShell::at_prompt(const ScreenSnapshot& screen) const {
 }
 
 bool InteractiveShell::run(std::string_view command_line, std::chrono::milliseconds limit) {
-  const std::size_t prompts = occurrences(received_, options_.prompt);
+  // Without its blanks at the end, which wine's console writes as moves of the cursor.
+  std::string_view prompt = options_.prompt;
+  while (!prompt.empty() && prompt.back() == ' ') prompt.remove_suffix(1);
+  const std::size_t prompts = occurrences(received_, prompt);
   type(command_line);
   type("\r");
   return wait_until(
       [&](const ScreenSnapshot& screen) {
-        return occurrences(received_, options_.prompt) > prompts && at_prompt(screen);
+        return occurrences(received_, prompt) > prompts && at_prompt(screen);
       },
       limit);
 }

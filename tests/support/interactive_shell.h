@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -14,17 +15,21 @@
 
 namespace merivol::testing {
 
-// A real interactive shell with job control (bash or dash) on a new pseudo-terminal, which is
-// its controlling terminal, driven as a user drives one: keys typed on the terminal, the
-// screen read through a terminal emulator.
+// A real interactive shell (bash, dash or zsh with job control, or wine's cmd) on a new
+// pseudo-terminal, which is its controlling terminal, driven as a user drives one: keys typed
+// on the terminal, the screen read through a terminal emulator.
 class InteractiveShell {
  public:
   struct Options {
-    std::string shell = "bash";  // "bash" or "dash", from /bin
+    // "bash", "dash" or "zsh", from /bin, with their default options and no start-up file; or
+    // "cmd", wine's, which needs the variables of a wine prefix in `environment`.
+    std::string shell = "bash";
     std::filesystem::path working_directory = ".";
     TerminalSize size = {};
     // Longer than the 17 columns left of the frame's bottom edge on row 7.
     std::string prompt = "merivol-test-prompt$ ";
+    // More variables for the shell, besides PATH, TERM, LANG and the prompt's.
+    std::map<std::string, std::string> environment = {};
   };
 
   explicit InteractiveShell(Options options);

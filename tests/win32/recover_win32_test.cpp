@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "files/system_file_services.h"
 #include "files/name_lookup.h"
+#include "files/system_file_services.h"
 #include "recover/recover_command.h"
 #include "recover/recovery_run.h"
 #include "support/file_set.h"
@@ -93,11 +93,12 @@ TEST_F(RecoverFiles, FinishAndUndoAcrossCaseAndWithMoveCommands) {
   Lines report;
   EXPECT_EQ(recover_with("", report), recover::kSetNotWhole);
   EXPECT_NE(report.out.find("stopped after step 2 of 4."), std::string::npos) << report.out;
-  EXPECT_NE(report.out.find("  move /-Y C.TXT B.TXT\n"), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find("  move /-Y \"C.TXT\" \"B.TXT\"\n"), std::string::npos) << report.out;
 
   Lines undo;
   EXPECT_EQ(recover_with("--undo", undo), recover::kSetWhole) << undo.err;
-  EXPECT_EQ(undo.out.find("move /-Y A.TXT B.TXT\nmove /-Y FILONE.TMP A.TXT\n"), 0u) << undo.out;
+  EXPECT_EQ(undo.out.find("move /-Y \"A.TXT\" \"B.TXT\"\nmove /-Y \"FILONE.TMP\" \"A.TXT\"\n"), 0u)
+      << undo.out;
   const testing::FileSet restored = testing::files_in(dir_);
   EXPECT_EQ(restored.size(), 4u);
   EXPECT_FALSE(dir_.exists("FILONE.TMP"));
@@ -114,6 +115,10 @@ TEST_F(RecoverFiles, ForeignTemporaryIsRefused) {
   Lines finish;
   EXPECT_EQ(recover_with("--finish", finish), recover::kSetNotWhole);
   EXPECT_NE(finish.err.find("was not left by a run of merivol"), std::string::npos) << finish.err;
+  // The way out as cmd writes it.
+  EXPECT_NE(finish.err.find("move it out of the way (move /-Y \"FILONE.TMP\" \"OTHER-NAME\")"),
+            std::string::npos)
+      << finish.err;
   EXPECT_EQ(testing::files_in(dir_), before);
 }
 
