@@ -83,13 +83,16 @@ const FileSet kSecondMissingAfterStepOne = {
     {"MERIVOL.CFG", kThreeNames}, {"FILONE.TMP", "Ann"}, {"wednesday.txt", "Cy"}};
 const FileSet kOneName = {{"MERIVOL.CFG", config_file({"monday.txt"})}, {"monday.txt", "Ann"}};
 
-// Names that a shell would split, expand or take for an option, read back from
-// merivol-recover --list.
-const std::string kAwkwardNames = config_file({"it's a.txt", "-n", "$HOME [x]"});
-const FileSet kAwkwardFiles = {
-    {"MERIVOL.CFG", kAwkwardNames}, {"it's a.txt", "1"}, {"-n", "22"}, {"$HOME [x]", "333"}};
-const FileSet kAwkwardRotated = {
-    {"MERIVOL.CFG", kAwkwardNames}, {"it's a.txt", "22"}, {"-n", "333"}, {"$HOME [x]", "1"}};
+// Names that a shell would split, expand or take for an option, or that a terminal does not
+// show as they are (a tab, a byte that is not UTF-8), read back from merivol-recover --list.
+const std::string kAwkwardNames =
+    config_file({"it's a.txt", "-n", "$HOME [x]", "tab\there", "caf\xE9"});
+const FileSet kAwkwardFiles = {{"MERIVOL.CFG", kAwkwardNames}, {"it's a.txt", "1"}, {"-n", "22"},
+                               {"$HOME [x]", "333"},           {"tab\there", "4444"},
+                               {"caf\xE9", "55555"}};
+const FileSet kAwkwardRotated = {{"MERIVOL.CFG", kAwkwardNames}, {"it's a.txt", "22"},
+                                 {"-n", "333"},                 {"$HOME [x]", "4444"},
+                                 {"tab\there", "55555"},        {"caf\xE9", "1"}};
 const FileSet kLineFeedInAName = {
     {"MERIVOL.CFG", config_file({"a\nb", "c"})}, {"a\nb", "A"}, {"c", "C"}};
 

@@ -268,6 +268,18 @@ std::string cut_text(const ChainState& state, const ChainNames& names) {
          " are two names of one file (linked to the new name, the old one not yet removed).";
 }
 
+std::string single_quoted(std::string_view name) {
+  std::string quoted = "'";
+  for (const char c : name) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
 }  // namespace
 
 std::string_view recover_usage_text(Host host) {
@@ -285,15 +297,12 @@ std::string shell_word(std::string_view name, Host host) {
   if (host == Host::kWindows) return std::string("\"").append(name).append("\"");
   if (bare_in_posix_shells(name)) return std::string(name);
   if (!posix_unwritable_reason(name).empty()) return escaped_word(name);
-  std::string quoted = "'";
-  for (const char c : name) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
+  return single_quoted(name);
+}
+
+std::string listed_word(std::string_view name, Host host) {
+  if (host == Host::kWindows || bare_in_posix_shells(name)) return shell_word(name, host);
+  return single_quoted(name);
 }
 
 std::string unwritable_reason(std::string_view name, Host host) {

@@ -23,6 +23,11 @@ std::string unlistable_name_text(int position, std::string_view config_name);
 // (see unwritable_reason) in the $'...' form that bash and zsh read. For cmd: in double quotes.
 std::string shell_word(std::string_view name, Host host = this_host());
 
+// `name` as --list prints it, for a script's eval rather than a person's eyes: as shell_word
+// does, but in single quotes where shell_word would use the $'...' form, which dash does not
+// read. Every byte stays as it is.
+std::string listed_word(std::string_view name, Host host = this_host());
+
 // Why `name` cannot be written as a word that every shell of the host takes back unchanged, on
 // the command line and (cmd) in a batch file, when it cannot: "holds %, which ..."; empty when
 // it can.

@@ -124,7 +124,7 @@ class Recovery {
         return kNotListed;
       }
     }
-    for (const std::string& name : names) output_.line(shell_word(name));
+    for (const std::string& name : names) output_.line(listed_word(name));
     return kListed;
   }
 
