@@ -73,13 +73,23 @@ const Scene kScenes[] = {
      1,
      "",
      "FILONE.TMP is there, but MERIVOL.CFG lists fewer than two files"},
-    // LF line endings make one line, as for merivol.
+    // LF line endings make one line, as for merivol; the report says how to mend the list.
     {"LineFeedEndingsReadAsOneLine",
      {{"MERIVOL.CFG", "list\nA\nB\n"}, {"FILONE.TMP", "t"}},
      {},
      1,
      "",
-     "lists fewer than two files"},
+     "lists fewer than two files, so no run of merivol with it left FILONE.TMP. Nothing changed. "
+     "Each line of the list ends in CR (carriage return); a list whose lines end in LF alone is "
+     "read as one line: sed -i 's/$/\\r/' MERIVOL.CFG ends each line in CR.\n"},
+    {"LineFeedEndingsWithoutTemporaryFile",
+     {{"my list", "list\nA\nB\n"}, {"A", "a"}, {"B", "b"}},
+     {"my", "list"},
+     0,
+     "Nothing to recover: 'my list' lists fewer than two files, and merivol renames nothing then.\n"
+     "Each line of the list ends in CR (carriage return); a list whose lines end in LF alone is "
+     "read as one line: sed -i 's/$/\\r/' 'my list' ends each line in CR.\n",
+     ""},
     // FILONE.TMP is not here, but the set is not whole: perhaps merivol ran elsewhere.
     {"MissingNameNoted",
      {{"MERIVOL.CFG", kList}, {"A", "a"}, {"C", "c"}},
@@ -251,6 +261,32 @@ TEST(RecoverElsewhere, ASetThatIsNotWholeIsNeverReportedWhole) {
       << report.standard_output;
   EXPECT_NE(report.standard_output.find("is missing"), std::string::npos);
   EXPECT_NE(report.standard_output.find("run merivol-recover there"), std::string::npos);
+}
+
+// The hint's command, run by sh in the list's directory as a user pastes it, turns a list
+// whose lines end in LF alone into one that merivol-recover reads whole.
+TEST(LineEndingsHint, ItsCommandMendsTheList) {
+  const TempDir dir;
+  dir.write("it's a list", "list\nA\nB\n");
+  const ProgramRun report = run_without_terminal(recover_command(dir, {"it's a list"}));
+  const std::string marker = "read as one line: ";
+  const std::size_t from = report.standard_output.find(marker);
+  ASSERT_NE(from, std::string::npos) << report.standard_output;
+  const std::size_t to = report.standard_output.find(" ends each line in CR", from);
+  ASSERT_NE(to, std::string::npos) << report.standard_output;
+  const std::string command = report.standard_output.substr(from + marker.size(),
+                                                            to - from - marker.size());
+
+  ChildCommand sh;
+  sh.program = "/bin/sh";
+  sh.arguments = {"-c", command};
+  sh.working_directory = dir.path();
+  const ProgramRun mend = run_without_terminal(sh);
+  ASSERT_EQ(mend.exit.code, 0) << command << "\n" << mend.standard_error;
+
+  const ProgramRun listed = run_without_terminal(recover_command(dir, {"--list", "it's a list"}));
+  EXPECT_EQ(listed.standard_output, "A\nB\n");
+  EXPECT_EQ(read_file(dir / "it's a list"), "list\r\nA\r\nB\r\n");
 }
 
 }  // namespace

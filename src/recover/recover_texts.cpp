@@ -507,6 +507,16 @@ std::string missing_name_note(const ChainNames& names, int name) {
          ", is missing: a run of merivol will stop at its rename with error 53.";
 }
 
+std::string line_endings_hint(std::string_view config, Host host) {
+  const std::string mend =
+      host == Host::kWindows
+          ? "save it again with Windows (CR LF) line endings"
+          : "sed -i 's/$/\\r/' " + std::string(config) + " ends each line in CR";
+  return "Each line of the list ends in CR (carriage return); a list whose lines end in LF "
+         "alone is read as one line: " +
+         mend;
+}
+
 std::vector<std::string> not_whole_lines(const ChainNames& names, std::string_view directory) {
   std::vector<std::string> lines = {
       "The set is not whole: FILONE.TMP is not in " + shell_word(directory) +

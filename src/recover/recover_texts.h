@@ -73,6 +73,11 @@ std::string no_longer_removable_text(const Action& action, const ChainNames& nam
 // The note on a listed name that is missing while nothing needs recovering.
 std::string missing_name_note(const ChainNames& names, int name);
 
+// What follows "lists fewer than two files": that lines end in CR, and how to mend a list whose
+// lines end in LF alone, which is read as one line; no full stop. `config` is the list's name
+// as a shell word.
+std::string line_endings_hint(std::string_view config, Host host = this_host());
+
 // What the report says when FILONE.TMP is not in `directory` (the current one) and a listed
 // name is missing: the set is not whole, and where else to look.
 std::vector<std::string> not_whole_lines(const ChainNames& names, std::string_view directory);
