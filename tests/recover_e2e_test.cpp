@@ -82,7 +82,7 @@ const Scene kScenes[] = {
      "lists fewer than two files, so no run of merivol with it left FILONE.TMP. Nothing changed. "
      "Each line of the list ends in CR (carriage return); a list whose lines end in LF alone is "
      "read as one line: sed -i 's/$/\\r/' MERIVOL.CFG ends each line in CR.\n"},
-    {"LineFeedEndingsWithoutTemporaryFile",
+    {"LineFeedEndingsNoTemporary",
      {{"my list", "list\nA\nB\n"}, {"A", "a"}, {"B", "b"}},
      {"my", "list"},
      0,
