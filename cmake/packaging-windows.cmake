@@ -3,7 +3,7 @@
 # README and the manual pages as text (merivol.txt, merivol-recover.txt). The programs are
 # linked static and need nothing else beside them. merivol-checked, the script that tells a
 # scripted run's end from the names, is a POSIX shell script and cmd could not tell the same
-# ends (README, "In scripts and timers"), so the zip has none.
+# ends (docs/scripts.md, "On Windows"), so the zip has none.
 
 install(TARGETS merivol merivol-recover RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
