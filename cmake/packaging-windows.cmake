@@ -1,12 +1,17 @@
 # Packaging the Windows build: `cpack -G ZIP` in the build tree makes
 # merivol-<version>-win64.zip, one folder holding merivol.exe and merivol-recover.exe, the
-# README and the manual pages as text (merivol.txt, merivol-recover.txt). The programs are
-# linked static and need nothing else beside them. merivol-checked, the script that tells a
-# scripted run's end from the names, is a POSIX shell script and cmd could not tell the same
-# ends (README, "In scripts and timers"), so the zip has none.
+# documents (README.md, CONTRIBUTING.md and the pages and pictures of docs/, which the README
+# links to, so that every link works in the unpacked folder too) and the manual pages as text
+# (merivol.txt, merivol-recover.txt). The programs are linked static and need nothing else
+# beside them. merivol-checked, the script that tells a scripted run's end from the names, is a
+# POSIX shell script and cmd could not tell the same ends (docs/scripts.md, "On Windows"), so
+# the zip has none.
 
 install(TARGETS merivol merivol-recover RUNTIME DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CONTRIBUTING.md DESTINATION .)
+file(GLOB MERIVOL_DOC_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md
+     ${PROJECT_SOURCE_DIR}/docs/*.svg)
+install(FILES ${MERIVOL_DOC_PAGES} DESTINATION docs)
 
 # The manual pages as plain UTF-8 text with CR LF line ends, made with groff.
 find_program(MERIVOL_GROFF groff)

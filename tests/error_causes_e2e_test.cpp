@@ -1,4 +1,4 @@
-// The usual causes that the error tables of the README and the manual page give, each made for
+// The usual causes that the error tables of docs/errors.md and the manual page give, each made for
 // real (files, sockets, a device node, another user, a read error injected by strace) and run
 // through the program: the error line a user sees, and that nothing was renamed.
 #include <fcntl.h>

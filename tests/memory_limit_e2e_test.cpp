@@ -1,5 +1,5 @@
 // The program under a memory limit (ulimit -v), from limits too small to load it to limits
-// that let it rotate: every limit gives one of the ends the README names, in their order as
+// that let it rotate: every limit gives one of the ends docs/linux.md names, in their order as
 // the limit grows, and none is a crash of the program's own start.
 #include <gtest/gtest.h>
 

@@ -407,17 +407,20 @@ TEST_P(Recipe, TellsTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, Recipe, ::testing::ValuesIn(recipe_cases()), case_name);
 
-// The README shows the script's lines as they are, in the section "In scripts and timers".
+// The page on scripts (docs/scripts.md, which the README links to) shows the script's lines as
+// they are, in its section "The script".
 TEST(ReadmeRecipe, IsTheScriptOfTheExamples) {
-  const std::vector<std::string> readme =
-      lines_of(read_file(std::filesystem::path(MERIVOL_SOURCE_DIR) / "README.md"));
-  const auto section = std::find(readme.begin(), readme.end(), "## In scripts and timers");
-  ASSERT_NE(section, readme.end());
+  const std::vector<std::string> page =
+      lines_of(read_file(std::filesystem::path(MERIVOL_SOURCE_DIR) / "docs" / "scripts.md"));
+  const auto section = std::find(page.begin(), page.end(), "## The script");
+  ASSERT_NE(section, page.end());
+  const auto next = std::find_if(section + 1, page.end(),
+                                 [](const std::string& line) { return line.starts_with("## "); });
   const std::vector<std::string> script = recipe_code_lines();
   ASSERT_FALSE(script.empty());
-  const auto first = std::find(section, readme.end(), "    " + script.front());
-  ASSERT_NE(first, readme.end()) << "no line \"    " << script.front() << "\" in the section";
-  ASSERT_LE(script.size(), static_cast<std::size_t>(readme.end() - first));
+  const auto first = std::find(section, next, "    " + script.front());
+  ASSERT_NE(first, next) << "no line \"    " << script.front() << "\" in the section";
+  ASSERT_LE(script.size(), static_cast<std::size_t>(next - first));
   for (std::size_t i = 0; i < script.size(); ++i) {
     const std::string expected = script[i].empty() ? "" : "    " + script[i];
     EXPECT_EQ(first[i], expected) << "line " << i + 1 << " of the recipe";

@@ -9,12 +9,12 @@
 
 namespace merivol::testing {
 
-// The script of "In scripts and timers": it tells from the listed names how a run of merivol
+// The script of docs/scripts.md: it tells from the listed names how a run of merivol
 // left them.
 inline const std::filesystem::path kRecipeScript =
     std::filesystem::path(MERIVOL_SOURCE_DIR) / "examples" / "timers" / "merivol-checked";
 
-// Its lines after the opening comment: what the README and the manual page show.
+// Its lines after the opening comment: what docs/scripts.md and the manual page show.
 inline std::vector<std::string> recipe_code_lines() {
   std::vector<std::string> lines;
   std::istringstream script(read_file(kRecipeScript));
