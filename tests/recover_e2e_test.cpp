@@ -81,14 +81,14 @@ const Scene kScenes[] = {
      "",
      "lists fewer than two files, so no run of merivol with it left FILONE.TMP. Nothing changed. "
      "Each line of the list ends in CR (carriage return); a list whose lines end in LF alone is "
-     "read as one line: sed -i 's/$/\\r/' MERIVOL.CFG ends each line in CR.\n"},
+     "read as one line: sed -i 's/\\r*$/\\r/' MERIVOL.CFG ends each line in CR.\n"},
     {"LineFeedEndingsNoTemporary",
      {{"my list", "list\nA\nB\n"}, {"A", "a"}, {"B", "b"}},
      {"my", "list"},
      0,
      "Nothing to recover: 'my list' lists fewer than two files, and merivol renames nothing then.\n"
      "Each line of the list ends in CR (carriage return); a list whose lines end in LF alone is "
-     "read as one line: sed -i 's/$/\\r/' 'my list' ends each line in CR.\n",
+     "read as one line: sed -i 's/\\r*$/\\r/' 'my list' ends each line in CR.\n",
      ""},
     // FILONE.TMP is not here, but the set is not whole: perhaps merivol ran elsewhere.
     {"MissingNameNoted",
@@ -264,7 +264,8 @@ TEST(RecoverElsewhere, ASetThatIsNotWholeIsNeverReportedWhole) {
 }
 
 // The hint's command, run by sh in the list's directory as a user pastes it, turns a list
-// whose lines end in LF alone into one that merivol-recover reads whole.
+// whose lines end in LF alone into one that merivol-recover reads whole; run a second time
+// (the hint is also shown for a list of one name whose lines end in CR) it changes nothing.
 TEST(LineEndingsHint, ItsCommandMendsTheList) {
   const TempDir dir;
   dir.write("it's a list", "list\nA\nB\n");
@@ -281,8 +282,10 @@ TEST(LineEndingsHint, ItsCommandMendsTheList) {
   sh.program = "/bin/sh";
   sh.arguments = {"-c", command};
   sh.working_directory = dir.path();
-  const ProgramRun mend = run_without_terminal(sh);
-  ASSERT_EQ(mend.exit.code, 0) << command << "\n" << mend.standard_error;
+  for (int time = 1; time <= 2; ++time) {
+    const ProgramRun mend = run_without_terminal(sh);
+    ASSERT_EQ(mend.exit.code, 0) << command << "\n" << mend.standard_error;
+  }
 
   const ProgramRun listed = run_without_terminal(recover_command(dir, {"--list", "it's a list"}));
   EXPECT_EQ(listed.standard_output, "A\nB\n");

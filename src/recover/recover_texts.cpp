@@ -511,7 +511,7 @@ std::string line_endings_hint(std::string_view config, Host host) {
   const std::string mend =
       host == Host::kWindows
           ? "save it again with Windows (CR LF) line endings"
-          : "sed -i 's/$/\\r/' " + std::string(config) + " ends each line in CR";
+          : "sed -i 's/\\r*$/\\r/' " + std::string(config) + " ends each line in CR";
   return "Each line of the list ends in CR (carriage return); a list whose lines end in LF "
          "alone is read as one line: " +
          mend;
