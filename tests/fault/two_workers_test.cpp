@@ -73,9 +73,9 @@ class TwoWorkers : public StraceTestWithParam<Ground> {
     return program_under_strace(program, dir, options, std::move(arguments));
   }
 
-  static std::multiset<std::string> contents_of(const RotationSet& set) {
+  static std::multiset<std::string> contents_of(const FileSet& files) {
     std::multiset<std::string> contents;
-    for (const auto& [name, data] : set.now()) {
+    for (const auto& [name, data] : files) {
       if (name != kConfigFile) contents.insert(data);
     }
     return contents;
@@ -96,9 +96,10 @@ TEST_P(TwoWorkers, RunBesideUndoLosesNothing) {
   for (int round = 1; round <= kRounds; ++round) {
     const auto runs = run_together({worker(MERIVOL_BINARY, set.dir(), {}),
                                     worker(MERIVOL_RECOVER_BINARY, set.dir(), {"--undo"})});
-    ASSERT_EQ(contents_of(set), every_content(set))
+    const FileSet now = set.now();
+    ASSERT_EQ(contents_of(now), every_content(set))
         << "round " << round << ":\n"
-        << ::testing::PrintToString(set.now()) << "\nmerivol:\n"
+        << ::testing::PrintToString(now) << "\nmerivol:\n"
         << last_line(runs[0].standard_error) << "\n--undo:\n"
         << runs[1].standard_output << runs[1].standard_error;
     const std::string run_ending = last_line(runs[0].standard_error);
@@ -118,9 +119,10 @@ TEST_P(TwoWorkers, FinishBesideUndoLosesNothing) {
 
     const auto recoveries = run_together({worker(MERIVOL_RECOVER_BINARY, set.dir(), {"--finish"}),
                                           worker(MERIVOL_RECOVER_BINARY, set.dir(), {"--undo"})});
-    ASSERT_EQ(contents_of(set), every_content(set))
+    const FileSet now = set.now();
+    ASSERT_EQ(contents_of(now), every_content(set))
         << "round " << round << ", killed at step " << step << ":\n"
-        << ::testing::PrintToString(set.now()) << "\n--finish:\n"
+        << ::testing::PrintToString(now) << "\n--finish:\n"
         << recoveries[0].standard_output << recoveries[0].standard_error << "--undo:\n"
         << recoveries[1].standard_output << recoveries[1].standard_error;
     // One of them put the names right; the set is whole again.
