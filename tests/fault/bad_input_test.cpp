@@ -23,7 +23,7 @@ bool shows_an_ending(const std::string& screen) {
 }
 
 // What every file in the directory holds, whatever its name now.
-std::multiset<std::string> contents_of(const FileSet& files) {
+std::multiset<std::string> every_files_contents(const FileSet& files) {
   std::multiset<std::string> contents;
   for (const auto& [name, data] : files) contents.insert(data);
   return contents;
@@ -61,7 +61,7 @@ TEST_P(OddCommandTail, EndsWithAnOutcomeOrAnErrorLine) {
   const RotationSet files(3);
   files.dir().write("list.cfg", "other list\r\nslot 1.txt\r\nslot 2.txt\r\n");
   ASSERT_EQ(::mkfifo((files.dir() / "pipe").c_str(), 0600), 0);
-  const auto before = contents_of(files.now());
+  const auto before = every_files_contents(files.now());
   ChildCommand command;
   command.program = MERIVOL_BINARY;
   command.arguments = GetParam().arguments;
@@ -71,13 +71,13 @@ TEST_P(OddCommandTail, EndsWithAnOutcomeOrAnErrorLine) {
 
   EXPECT_TRUE(exited_normally(run)) << describe(run.exit) << "\n" << run.standard_error;
   EXPECT_TRUE(shows_an_ending(run.standard_error)) << run.standard_error;
-  EXPECT_EQ(contents_of(files.now()), before);
+  EXPECT_EQ(every_files_contents(files.now()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tails, OddCommandTail, ::testing::ValuesIn(kOddTails), case_name);
 
 // The files of the directory and of its subdirectory: a listed name may lead into it.
-std::multiset<std::string> everything(const RotationSet& files) { return contents_of(files.now()); }
+std::multiset<std::string> everything(const RotationSet& files) { return every_files_contents(files.now()); }
 
 struct OddList {
   const char* what;

@@ -19,28 +19,6 @@ namespace {
 constexpr int kListLength = 5;
 constexpr int kProcesses = 8;
 
-// How one run ended, as its last line of screen shows it.
-std::string ending_of(const ProgramRun& run) {
-  if (!exited_normally(run)) return describe(run.exit);
-  const std::string line = last_line(run.standard_error);
-  if (line.starts_with("Error ")) return line;
-  if (holds(run.standard_error, "Successful")) return "Successful";
-  return "neither Successful nor an error line";
-}
-
-// The untouched files rotated `turns` times.
-FileSet rotated_times(const RotationSet& files, int turns) {
-  FileSet names = files.untouched();
-  for (int turn = 0; turn < turns % files.size(); ++turn) {
-    FileSet next = names;
-    for (int k = 1; k <= files.size(); ++k) {
-      next[files.name(k)] = names[files.name(k % files.size() + 1)];
-    }
-    names = next;
-  }
-  return names;
-}
-
 struct Contention {
   const char* name;
   bool no_replace_refused;  // every renameat2 fails with EINVAL: link and unlink instead
@@ -95,7 +73,7 @@ TEST_P(ConcurrentRuns, EveryFileSurvivesExactlyOnce) {
     if (ending == "Successful") successful = count;
   }
   std::cout << "\n";
-  EXPECT_EQ(files.now(), rotated_times(files, successful));
+  EXPECT_EQ(files.now(), files.rotated_times(successful));
 }
 
 INSTANTIATE_TEST_SUITE_P(Renames, ConcurrentRuns,

@@ -98,6 +98,16 @@ class RotationSet {
   }
   FileSet untouched() const { return after_steps(0); }
   FileSet rotated() const { return after_steps(size() + 1); }
+  // The untouched files rotated `turns` times.
+  FileSet rotated_times(int turns) const {
+    FileSet names = untouched();
+    for (int turn = 0; turn < turns % size(); ++turn) {
+      FileSet next = names;
+      for (int k = 1; k <= size(); ++k) next[name(k)] = names[name(k % size() + 1)];
+      names = next;
+    }
+    return names;
+  }
   FileSet now() const { return files_under(dir_.path()); }
 
  private:
@@ -106,6 +116,15 @@ class RotationSet {
   std::vector<std::string> contents_;
   std::string config_;
 };
+
+// What the files but the list hold, whatever their names: a rotation changes no part of it.
+inline std::multiset<std::string> contents_of(const FileSet& files) {
+  std::multiset<std::string> contents;
+  for (const auto& [name, data] : files) {
+    if (name != kConfigFile) contents.insert(data);
+  }
+  return contents;
+}
 
 // One step of the chain of N renames: step 1 moves name 1 to FILONE.TMP, step N+1 moves
 // FILONE.TMP to name N.
@@ -237,6 +256,15 @@ inline bool killed_by(const ProgramRun& run, int signal_number) {
 }
 inline bool exited_normally(const ProgramRun& run) {
   return !run.exit.timed_out && run.exit.exited && run.exit.code == 0;
+}
+
+// How one run without a terminal ended, as the last line of its plain-text screen shows it.
+inline std::string ending_of(const ProgramRun& run) {
+  if (!exited_normally(run)) return describe(run.exit);
+  const std::string line = last_line(run.standard_error);
+  if (line.starts_with("Error ")) return line;
+  if (holds(run.standard_error, "Successful")) return "Successful";
+  return "neither Successful nor an error line, but: " + line;
 }
 
 // The calls of the allocator and the loader come by the hundred under a sanitizer and

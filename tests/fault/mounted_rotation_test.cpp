@@ -151,36 +151,6 @@ constexpr int kListLength = 3;
 constexpr int kRunsTogether = 4;
 constexpr int kRounds = 25;
 
-// How one run ended, as its last line of screen shows it.
-std::string ending_of(const ProgramRun& run) {
-  if (!exited_normally(run)) return describe(run.exit);
-  const std::string line = last_line(run.standard_error);
-  if (line.starts_with("Error ")) return line;
-  if (holds(run.standard_error, "Successful")) return "Successful";
-  return "neither Successful nor an error line, but: " + line;
-}
-
-// The untouched files rotated `turns` times.
-FileSet rotated_times(const RotationSet& files, int turns) {
-  FileSet names = files.untouched();
-  for (int turn = 0; turn < turns % files.size(); ++turn) {
-    FileSet next = names;
-    for (int k = 1; k <= files.size(); ++k) {
-      next[files.name(k)] = names[files.name(k % files.size() + 1)];
-    }
-    names = next;
-  }
-  return names;
-}
-
-std::multiset<std::string> contents_of(const FileSet& files) {
-  std::multiset<std::string> contents;
-  for (const auto& [name, data] : files) {
-    if (name != kConfigFile) contents.insert(data);
-  }
-  return contents;
-}
-
 using MountedConcurrentRuns = OnItsOwnMount<OnMount>;
 
 // A run that got past its first rename holds FILONE.TMP until its last one, so a run that
@@ -208,7 +178,7 @@ TEST_P(MountedConcurrentRuns, EveryFileSurvivesExactlyOnce) {
     }
     const FileSet now = files.now();
     ASSERT_EQ(contents_of(now), every_content) << "round " << round;
-    ASSERT_EQ(now, rotated_times(files, successful)) << "round " << round;
+    ASSERT_EQ(now, files.rotated_times(successful)) << "round " << round;
   }
   std::cout << kRunsTogether << " runs together x " << kRounds << " on " << name_of(mount().kind())
             << ":";

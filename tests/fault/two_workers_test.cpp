@@ -73,20 +73,6 @@ class TwoWorkers : public StraceTestWithParam<Ground> {
     return program_under_strace(program, dir, options, std::move(arguments));
   }
 
-  static std::multiset<std::string> contents_of(const FileSet& files) {
-    std::multiset<std::string> contents;
-    for (const auto& [name, data] : files) {
-      if (name != kConfigFile) contents.insert(data);
-    }
-    return contents;
-  }
-
-  static std::multiset<std::string> every_content(const RotationSet& set) {
-    std::multiset<std::string> contents;
-    for (int k = 1; k <= set.size(); ++k) contents.insert(set.contents(k));
-    return contents;
-  }
-
  private:
   std::unique_ptr<MountedFileSystem> file_system_;
 };
@@ -97,7 +83,7 @@ TEST_P(TwoWorkers, RunBesideUndoLosesNothing) {
     const auto runs = run_together({worker(MERIVOL_BINARY, set.dir(), {}),
                                     worker(MERIVOL_RECOVER_BINARY, set.dir(), {"--undo"})});
     const FileSet now = set.now();
-    ASSERT_EQ(contents_of(now), every_content(set))
+    ASSERT_EQ(contents_of(now), contents_of(set.untouched()))
         << "round " << round << ":\n"
         << ::testing::PrintToString(now) << "\nmerivol:\n"
         << last_line(runs[0].standard_error) << "\n--undo:\n"
@@ -120,7 +106,7 @@ TEST_P(TwoWorkers, FinishBesideUndoLosesNothing) {
     const auto recoveries = run_together({worker(MERIVOL_RECOVER_BINARY, set.dir(), {"--finish"}),
                                           worker(MERIVOL_RECOVER_BINARY, set.dir(), {"--undo"})});
     const FileSet now = set.now();
-    ASSERT_EQ(contents_of(now), every_content(set))
+    ASSERT_EQ(contents_of(now), contents_of(set.untouched()))
         << "round " << round << ", killed at step " << step << ":\n"
         << ::testing::PrintToString(now) << "\n--finish:\n"
         << recoveries[0].standard_output << recoveries[0].standard_error << "--undo:\n"

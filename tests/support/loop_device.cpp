@@ -11,27 +11,13 @@
 #include <thread>
 #include <utility>
 
+#include "support/descriptor.h"
 #include "support/host_tools.h"
 
 namespace merivol::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 

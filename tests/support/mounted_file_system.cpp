@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/descriptor.h"
 #include "support/host_tools.h"
 #include "support/smb_server.h"
 #include "support/ssh_server.h"
@@ -33,20 +34,6 @@ void enter_own_mount_namespace() {
   }();
   if (!failure.empty()) throw Unavailable(failure);
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Mounts `image` through a free loop device, which detaches itself when the mount goes. The
 // device is writable even for a read-only mount: mounting replays the journal onto it.
