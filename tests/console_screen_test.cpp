@@ -7,7 +7,7 @@
 
 #include "console/break_stop.h"
 #include "console/console_screen.h"
-#include "errors/error_code.h"
+#include "errors/failure.h"
 #include "support/case_names.h"
 
 namespace merivol {
@@ -239,7 +239,7 @@ TEST_P(SetColors, SetAttribute) {
         screen.set_colors(fg);
       }
       EXPECT_FALSE(step.refused) << "step " << step_number;
-    } catch (const OperationFailure& failure) {
+    } catch (const RunTimeError& failure) {
       EXPECT_TRUE(step.refused) << "step " << step_number;
       EXPECT_EQ(failure.code, ErrorCode::kIllegalArgument);
     }
@@ -296,7 +296,7 @@ TEST_P(Locate, AcceptsOnlyPositionsOnTheScreen) {
     EXPECT_TRUE(c.valid);
     EXPECT_EQ(screen.cursor(), (CursorPosition{c.row, c.column}));
     EXPECT_FALSE(screen.at_phantom());
-  } catch (const OperationFailure& failure) {
+  } catch (const RunTimeError& failure) {
     EXPECT_FALSE(c.valid);
     EXPECT_EQ(failure.code, ErrorCode::kIllegalArgument);
     EXPECT_EQ(screen.cursor(), before);
@@ -315,8 +315,8 @@ INSTANTIATE_TEST_SUITE_P(Model, Locate,
 TEST(Locate, LimitsFollowTheScreenSize) {
   ConsoleScreen narrow(50, 40);
   EXPECT_NO_THROW(narrow.locate(50, 40));
-  EXPECT_THROW(narrow.locate(4, 55), OperationFailure);
-  EXPECT_THROW(narrow.locate(51, 1), OperationFailure);
+  EXPECT_THROW(narrow.locate(4, 55), RunTimeError);
+  EXPECT_THROW(narrow.locate(51, 1), RunTimeError);
 }
 
 class BreakCheck : public ::testing::Test {

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "errors/error_code.h"
+#include "errors/failure.h"
 #include "files/system_file_services.h"
 #include "support/case_names.h"
 #include "support/failure_code.h"

@@ -87,9 +87,12 @@ TEST(Rotation, AFirstFileInAnotherDirectoryPassesThroughTheCurrentOne) {
   EXPECT_EQ(setup.dir.read("B"), "A contents");
 }
 
+// A failure of the real files keeps the host's own number for it beside the code.
 void expect_error(const testing::RecordedRun& run, ErrorCode code, ProgramCounter pc) {
   EXPECT_FALSE(run.outcome);
-  EXPECT_EQ(run.error, (RunTimeError{code, pc}));
+  ASSERT_TRUE(run.error);
+  EXPECT_EQ((RunTimeError{run.error->code, run.error->program_counter}), (RunTimeError{code, pc}));
+  EXPECT_NE(run.error->host_error, kNoHostError);
 }
 
 TEST(Rotation, ATemporaryFileLeftBehindStopsTheFirstStep) {

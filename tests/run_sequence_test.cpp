@@ -1,5 +1,6 @@
 // The configuration file as a user writes it, and what a run makes of it: the outcome on the
 // screen, or the error line's two numbers, and the files left behind.
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,7 +47,11 @@ FileSet after_rotation(FileSet files, const std::vector<std::string>& names) {
 using enum ErrorCode;
 namespace site = call_site;
 
-constexpr RunTimeError fails(ErrorCode code, ProgramCounter pc) { return {code, pc}; }
+// A failure of the real files carries the system's own number for it; the program's own
+// refusals carry none.
+constexpr RunTimeError fails(ErrorCode code, ProgramCounter pc, HostError host = kNoHostError) {
+  return {code, pc, host};
+}
 
 const std::vector<std::string> kEleven = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"};
 
@@ -123,13 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "header\r\na \r\nb\r\n",
                  {"a", "b"},
                  {},
-                 fails(kFileNotFound, site::rename_step(2, 1)),
+                 fails(kFileNotFound, site::rename_step(2, 1), ENOENT),
                  {}},
         ListCase{"EmptyFirstEntryIsTriedAndFails",
                  "header\r\n\r\na\r\nb\r\n",
                  {"a", "b"},
                  {},
-                 fails(kFileNotFound, site::rename_step(3, 1)),
+                 fails(kFileNotFound, site::rename_step(3, 1), ENOENT),
                  {}}),
     case_name);
 
@@ -222,11 +227,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TailCase{"Plain", "list.cfg", RunOutcome::rotated(2), {}},
         TailCase{"LeadingBlanksDropped", "    list.cfg", RunOutcome::rotated(2), {}},
-        TailCase{"TrailingBlankKept", "list.cfg ", {}, fails(kFileNotFound, site::kOpenConfig)},
-        TailCase{"CaseKept", "LIST.CFG", {}, fails(kFileNotFound, site::kOpenConfig)},
-        TailCase{"Missing", "nothing.cfg", {}, fails(kFileNotFound, site::kOpenConfig)},
         TailCase{
-            "MissingDirectory", "nowhere/list.cfg", {}, fails(kPathNotFound, site::kOpenConfig)},
+            "TrailingBlankKept", "list.cfg ", {}, fails(kFileNotFound, site::kOpenConfig, ENOENT)},
+        TailCase{"CaseKept", "LIST.CFG", {}, fails(kFileNotFound, site::kOpenConfig, ENOENT)},
+        TailCase{"Missing", "nothing.cfg", {}, fails(kFileNotFound, site::kOpenConfig, ENOENT)},
+        TailCase{"MissingDirectory",
+                 "nowhere/list.cfg",
+                 {},
+                 fails(kPathNotFound, site::kOpenConfig, ENOENT)},
         TailCase{"Directory", "folder", {}, fails(kAccessDenied, site::kOpenConfig)},
         TailCase{"Wildcard", "*.cfg", {}, fails(kBadFileName, site::kOpenConfig)},
         TailCase{"LongerThan127Bytes",
@@ -234,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  fails(kBadFileName, site::kOpenConfig)},
         TailCase{"KeyboardDevice", "kybd:", {}, fails(kWrongDeviceUse, site::kAtEndBeforeLine1)},
-        TailCase{"NullDevice", "NUL:x", {}, fails(kFileNotFound, site::kOpenConfig)},
+        TailCase{"NullDevice", "NUL:x", {}, fails(kFileNotFound, site::kOpenConfig, ENOENT)},
         TailCase{"NullDeviceName", "NULL:", {}, fails(kWrongDeviceUse, site::kOpenConfig)}),
     case_name);
 

@@ -96,6 +96,8 @@ TEST_P(ScriptedFiles, DoWhatTheRealFilesDo) {
     testing::WorkingDirectory cwd{dir.path()};
     real = testing::run_with_real_files(c.command_tail);
   }
+  // The scripted files have no host, so the two agree on what the error line shows.
+  if (real.error) real.error->host_error = kNoHostError;
   EXPECT_EQ(real.outcome, c.outcome) << "real files";
   EXPECT_EQ(real.error, c.error) << "real files";
 

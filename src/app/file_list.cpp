@@ -4,17 +4,13 @@
 
 namespace merivol {
 
-std::optional<FileList> read_file_list(FileServices& files, FileNumber config_file,
-                                       ReaderFailures failures) {
+std::optional<FileList> read_file_list(FileServices& files, FileNumber config_file) {
   namespace site = call_site;
-  auto call = [&](ProgramCounter pc, auto&& operation) {
-    return failures == ReaderFailures::kAtCallSites ? at(pc, operation) : operation();
-  };
   auto at_end = [&](ProgramCounter pc) {
-    return call(pc, [&] { return files.at_end(config_file); });
+    return at(pc, [&] { return files.at_end(config_file); });
   };
   auto read_line = [&](ProgramCounter pc) {
-    return call(pc, [&] { return files.read_line(config_file); });
+    return at(pc, [&] { return files.read_line(config_file); });
   };
 
   // Line 1 is not used.

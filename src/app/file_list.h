@@ -21,15 +21,10 @@ inline constexpr int kMaxFiles = 10;
 // The names to rotate, in file order, exactly as their lines were read: 2 to 10 entries.
 using FileList = std::vector<std::string>;
 
-// How a failure of the file services leaves the reader: as a RunTimeError that names the call
-// site (app/program_counters.h), as merivol's run sequence has it; or as the file services
-// raised it (OperationFailure), for a program that reads the list without call sites.
-enum class ReaderFailures { kAtCallSites, kAsRaised };
-
 // Reads the list from an open configuration file: line 1 is dropped, entry 1 is taken even
 // when empty, and the list ends before the first empty entry after it, at the end of the
 // data, or after entry 10. Nothing when it holds fewer than two files.
-std::optional<FileList> read_file_list(FileServices& files, FileNumber config_file,
-                                       ReaderFailures failures = ReaderFailures::kAtCallSites);
+// Each call is made at its own call site (app/program_counters.h), which a failure names.
+std::optional<FileList> read_file_list(FileServices& files, FileNumber config_file);
 
 }  // namespace merivol

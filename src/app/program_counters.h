@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/run_time_error.h"
+#include "errors/failure.h"
 
 // The fixed number of every call site of the run sequence that can fail. A site that runs
 // later in a run has a larger number; an error line names the site by it.

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/run_outcome.h"
-#include "app/run_time_error.h"
+#include "errors/failure.h"
 
 // Every text, position and colour of the status screen, in the order it is drawn. Texts are
 // code page 437 bytes.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/break_stop.h"
-#include "errors/error_code.h"
+#include "errors/failure.h"
 
 namespace merivol {
 namespace {
@@ -13,7 +13,7 @@ constexpr std::uint8_t kForegroundBits = 0x0F;
 constexpr std::uint8_t kBackgroundBits = 0x70;
 constexpr std::uint8_t kBlinkBit = 0x80;
 
-[[noreturn]] void reject_argument() { throw OperationFailure{ErrorCode::kIllegalArgument}; }
+[[noreturn]] void reject_argument() { raise(ErrorCode::kIllegalArgument); }
 
 }  // namespace
 

@@ -32,7 +32,7 @@ class ConsoleScreen {
   ConsoleScreen(int rows, int columns, CursorPosition start_cursor = {},
                 std::function<void()> discard_typeahead = {});
 
-  // Throw OperationFailure{kIllegalArgument} for a value out of range.
+  // Raise kIllegalArgument for a value out of range.
   void set_colors(std::int16_t foreground);
   void set_colors(std::int16_t foreground, std::int16_t background);
   void locate(std::int16_t row, std::int16_t column);

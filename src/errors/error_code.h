@@ -30,12 +30,4 @@ enum class ErrorCode : std::uint8_t {
 
 constexpr unsigned code_number(ErrorCode code) { return static_cast<unsigned>(code); }
 
-// What a file service or a console operation throws. It knows nothing of call sites: the
-// run sequence names the site when the failure passes through it (see app/run_time_error.h).
-struct OperationFailure {
-  ErrorCode code;
-};
-
-[[noreturn]] inline void raise(ErrorCode code) { throw OperationFailure{code}; }
-
 }  // namespace merivol

@@ -57,4 +57,15 @@ ErrorCode code_for_name_failure(int error_number, std::string_view name) {
   return code_for_errno(error_number);
 }
 
+void raise_errno(int error_number) { raise(code_for_errno(error_number), error_number); }
+
+void raise_name_failure(int error_number, std::string_view name) {
+  raise(code_for_name_failure(error_number, name), error_number);
+}
+
+void raise_last_errno() {
+  const int error_number = errno;
+  raise_errno(error_number);
+}
+
 }  // namespace merivol

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "errors/error_code.h"
+#include "errors/failure.h"
 
 // The one table from errno values to error codes, and the rules that refine it for a name.
 namespace merivol {
@@ -14,5 +14,11 @@ ErrorCode code_for_errno(int error_number);
 // The code for a failed call on the file `name`: as code_for_errno, except that ENOENT gives
 // "path not found" when the directory that should hold the name does not exist.
 ErrorCode code_for_name_failure(int error_number, std::string_view name);
+
+// Raise those codes with the errno value beside them.
+[[noreturn]] void raise_errno(int error_number);
+[[noreturn]] void raise_name_failure(int error_number, std::string_view name);
+// Raises the code of the failure the last system call reported in errno.
+[[noreturn]] void raise_last_errno();
 
 }  // namespace merivol

@@ -11,7 +11,7 @@ namespace merivol {
 using FileNumber = int;
 
 // The file operations the run sequence and the rotation rely on. Each one does its whole
-// work or throws OperationFailure; none returns a failure value.
+// work or raises a RunTimeError (errors/failure.h); none returns a failure value.
 class FileServices {
  public:
   virtual ~FileServices() = default;

@@ -30,15 +30,6 @@ int open_existing(const std::string& path, int access) {
   return retry_on_interrupt([&] { return ::open(path.c_str(), access | kOpenFlags); });
 }
 
-[[noreturn]] void raise_errno() {
-  const int error_number = errno;
-  raise(code_for_errno(error_number));
-}
-
-[[noreturn]] void raise_for_name(int error_number, const std::string& path) {
-  raise(code_for_name_failure(error_number, path));
-}
-
 bool is_socket(const std::string& path) {
   struct stat status {};
   return retry_on_interrupt([&] { return ::stat(path.c_str(), &status); }) == 0 &&
@@ -47,15 +38,15 @@ bool is_socket(const std::string& path) {
 
 // A socket cannot be opened at all (ENXIO); like a FIFO it is not a file to read.
 [[noreturn]] void raise_open_failure(int error_number, const std::string& path) {
-  if (error_number == ENXIO && is_socket(path)) raise(ErrorCode::kWrongDeviceUse);
-  raise_for_name(error_number, path);
+  if (error_number == ENXIO && is_socket(path)) raise(ErrorCode::kWrongDeviceUse, error_number);
+  raise_name_failure(error_number, path);
 }
 
 // Only a regular file is opened: a directory is refused as access denied, anything else
 // (FIFO, socket, device) as the wrong use of a device.
 HostFile regular_file_only(HostFile file) {
   struct stat status {};
-  if (::fstat(descriptor(file.handle()), &status) != 0) raise_errno();
+  if (::fstat(descriptor(file.handle()), &status) != 0) raise_last_errno();
   if (S_ISDIR(status.st_mode)) raise(ErrorCode::kAccessDenied);
   if (!S_ISREG(status.st_mode)) raise(ErrorCode::kWrongDeviceUse);
   return file;
@@ -72,7 +63,7 @@ HostFile create_empty(const std::string& path) {
   const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOCTTY | O_CLOEXEC, mode);
   const int error_number = errno;
   ::umask(umask_in_force);
-  if (fd < 0) raise_for_name(error_number, path);
+  if (fd < 0) raise_name_failure(error_number, path);
   return HostFile(fd);
 }
 
@@ -92,13 +83,13 @@ HostFile::~HostFile() {
 std::size_t HostFile::read(std::span<char> buffer) {
   const ssize_t got =
       retry_on_interrupt([&] { return ::read(descriptor(handle_), buffer.data(), buffer.size()); });
-  if (got < 0) raise_errno();
+  if (got < 0) raise_last_errno();
   return static_cast<std::size_t>(got);
 }
 
 std::uint64_t HostFile::size() const {
   struct stat status {};
-  if (::fstat(descriptor(handle_), &status) != 0) raise_errno();
+  if (::fstat(descriptor(handle_), &status) != 0) raise_last_errno();
   return static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0));
 }
 
@@ -108,7 +99,7 @@ void HostFile::close() {
   // the call is never repeated.
   if (::close(fd) == 0) return;
   const int error_number = errno;
-  if (error_number != EINTR) raise(code_for_errno(error_number));
+  if (error_number != EINTR) raise_errno(error_number);
 }
 
 HostFile open_for_probe(std::string_view name) {
@@ -139,7 +130,7 @@ void delete_host_file(std::string_view name) {
   struct stat status {};
   if (look_up(path, status) != 0) {
     const int error_number = errno;
-    raise_for_name(error_number, path);
+    raise_name_failure(error_number, path);
   }
   // Hidden files and directories are not among the entries a delete looks at.
   if (is_hidden_name(path) || S_ISDIR(status.st_mode)) raise(ErrorCode::kFileNotFound);
@@ -147,7 +138,7 @@ void delete_host_file(std::string_view name) {
   if (is_read_only(status)) raise(ErrorCode::kAccessDenied);
   if (::unlink(path.c_str()) != 0) {
     const int error_number = errno;
-    raise_for_name(error_number, path);
+    raise_name_failure(error_number, path);
   }
 }
 

@@ -82,7 +82,7 @@ HostFile open_for_probe(std::string_view name) {
     last_error = GetLastError();
     if (last_error == ERROR_FILE_NOT_FOUND) return create_empty(wide);
   }
-  raise(code_for_last_error(last_error));
+  raise_last_error(last_error);
 }
 
 HostFile open_for_input(std::string_view name) {

@@ -11,7 +11,7 @@
 // (host_files-posix.cpp, host_files-win32.cpp) and maps its own failure numbers to error codes,
 // in one table, right where a call fails. The host's renames, the set's directories and the
 // look-up of names have headers of their own (renaming.h, set_directories.h, name_lookup.h).
-// Every call does its whole work or throws OperationFailure. Names are byte strings, used as
+// Every call does its whole work or raises a RunTimeError. Names are byte strings, used as
 // given.
 namespace merivol {
 

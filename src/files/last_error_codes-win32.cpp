@@ -75,6 +75,10 @@ ErrorCode code_for_last_error(unsigned long error) {
   return ErrorCode::kAccessDenied;
 }
 
-void raise_last_error() { raise(code_for_last_error(GetLastError())); }
+void raise_last_error(unsigned long error) {
+  raise(code_for_last_error(error), static_cast<HostError>(error));
+}
+
+void raise_last_error() { raise_last_error(GetLastError()); }
 
 }  // namespace merivol

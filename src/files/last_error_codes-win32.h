@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errors/error_code.h"
+#include "errors/failure.h"
 
 // The one table from the system's error numbers (GetLastError) to error codes.
 namespace merivol {
@@ -9,6 +9,8 @@ namespace merivol {
 // not found"; anything without a code of its own gives "access denied".
 ErrorCode code_for_last_error(unsigned long error);
 
+// Raises the code for `error`, keeping the number beside it.
+[[noreturn]] void raise_last_error(unsigned long error);
 // Raises the code of the failure the last system call of this thread reported.
 [[noreturn]] void raise_last_error();
 

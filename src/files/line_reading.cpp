@@ -1,6 +1,6 @@
 #include "files/line_reading.h"
 
-#include "errors/error_code.h"
+#include "errors/failure.h"
 
 namespace merivol {
 namespace {

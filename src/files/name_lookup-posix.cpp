@@ -8,7 +8,7 @@
 #include <array>
 #include <cstring>
 
-#include "errors/error_code.h"
+#include "errors/failure.h"
 #include "files/errno_codes-posix.h"
 #include "files/host_files.h"
 #include "files/path_names-posix.h"
@@ -41,7 +41,7 @@ bool look_at(const std::string& path, struct stat& status) {
   const int error_number = errno;
   // A missing entry, or a missing or non-directory part of its path: nothing has this name.
   if (error_number == ENOENT || error_number == ENOTDIR) return false;
-  raise(code_for_name_failure(error_number, path));
+  raise_name_failure(error_number, path);
 }
 
 bool is_empty_file(const struct stat& status) {
@@ -86,7 +86,7 @@ bool same_bytes(HostFile& a, HostFile& b) {
 void remove_name(const std::string& name) {
   if (retry_while_busy([&] { return ::unlink(name.c_str()); }) != 0) {
     const int error_number = errno;
-    raise(code_for_name_failure(error_number, name));
+    raise_name_failure(error_number, name);
   }
 }
 
@@ -115,7 +115,7 @@ bool same_contents(std::string_view a_name, std::string_view b_name) {
     HostFile b = open_regular_file(std::string(b_name));
     if (a.handle() == HostFile::kNoHandle || b.handle() == HostFile::kNoHandle) return false;
     return same_bytes(a, b);
-  } catch (const OperationFailure&) {
+  } catch (const RunTimeError&) {
     return false;
   }
 }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <optional>
 
-#include "errors/error_code.h"
+#include "errors/failure.h"
 #include "files/entry_names-win32.h"
 #include "files/last_error_codes-win32.h"
 #include "files/oem_names-win32.h"
@@ -33,13 +33,13 @@ std::optional<BY_HANDLE_FILE_INFORMATION> look_at(const std::wstring& name) {
         error == ERROR_INVALID_NAME) {
       return std::nullopt;
     }
-    raise(code_for_last_error(error));
+    raise_last_error(error);
   }
   BY_HANDLE_FILE_INFORMATION information{};
   const bool known = GetFileInformationByHandle(handle, &information) != 0;
   const DWORD error = GetLastError();
   CloseHandle(handle);
-  if (!known) raise(code_for_last_error(error));
+  if (!known) raise_last_error(error);
   return information;
 }
 
@@ -154,7 +154,7 @@ bool remove_second_name(std::string_view extra_name, std::string_view kept_name)
 bool same_contents(std::string_view a, std::string_view b) {
   try {
     return same_contents_of(wide_name(a), wide_name(b));
-  } catch (const OperationFailure&) {
+  } catch (const RunTimeError&) {
     return false;
   }
 }

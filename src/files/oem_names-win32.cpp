@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "errors/error_code.h"
+#include "errors/failure.h"
 
 namespace merivol {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "errors/error_code.h"
+#include "errors/failure.h"
 #include "files/line_reading.h"
 
 namespace merivol {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "errors/error_code.h"
+#include "errors/failure.h"
 #include "files/path_names-posix.h"
 #include "files/retry-posix.h"
 

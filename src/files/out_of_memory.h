@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "errors/error_code.h"
+#include "errors/failure.h"
 
 namespace merivol {
 
@@ -13,7 +13,7 @@ decltype(auto) out_of_memory_as_failure(Operation&& operation) {
   try {
     return std::forward<Operation>(operation)();
   } catch (const std::bad_alloc&) {
-    throw OperationFailure{ErrorCode::kOutOfMemory};
+    raise(ErrorCode::kOutOfMemory);
   }
 }
 

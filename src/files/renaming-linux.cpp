@@ -36,7 +36,7 @@ ErrorCode rename_failure_code(int error_number, const std::string& new_name) {
 }
 
 [[noreturn]] void raise_rename_failure(int error_number, const std::string& new_name) {
-  raise(rename_failure_code(error_number, new_name));
+  raise(rename_failure_code(error_number, new_name), error_number);
 }
 
 // How a file system says that it has no such call: no rename without replacing, no hard
@@ -81,8 +81,9 @@ LinkWay move_by_link(const std::string& existing, const std::string& new_name) {
   struct stat source {};
   const bool new_name_holds_a_file = look_up(new_name, linked) == 0;
   if (look_up(existing, source) != 0) {
+    const int error_number = errno;
     if (new_name_holds_a_file && linked.st_nlink > 1) ::unlink(new_name.c_str());
-    raise(ErrorCode::kFileNotFound);
+    raise(ErrorCode::kFileNotFound, error_number);
   }
   if (!new_name_holds_a_file || !same_file(linked, source)) {
     if (new_name_holds_a_file) ::unlink(new_name.c_str());
@@ -100,7 +101,7 @@ LinkWay move_by_link(const std::string& existing, const std::string& new_name) {
 // exclusive create either, which no other code describes as truly as "internal failure".
 [[noreturn]] void raise_claim_failure(int error_number, const std::string& new_name) {
   if (error_number == EINVAL || error_number == ENOSYS || error_number == EOPNOTSUPP) {
-    raise(ErrorCode::kInternalFailure);
+    raise(ErrorCode::kInternalFailure, error_number);
   }
   raise_rename_failure(error_number, new_name);
 }
@@ -158,7 +159,7 @@ void rename_without_replacing(std::string_view existing_name, std::string_view n
   const int error_number = errno;
   // The existing name is looked up only after a failure: a rename that works needs one call.
   struct stat status {};
-  if (look_up(existing, status) != 0) raise(ErrorCode::kFileNotFound);
+  if (look_up(existing, status) != 0) raise(ErrorCode::kFileNotFound, errno);
   if (!refuses_no_replace(error_number)) raise_rename_failure(error_number, new_name);
   // A directory cannot be linked, and a plain rename could replace an empty directory.
   if (S_ISDIR(status.st_mode)) raise(ErrorCode::kNewNameInUse);

@@ -30,9 +30,9 @@ void rename_without_replacing(std::string_view existing_name, std::string_view n
   // The existing name is looked up only after a failure: a rename that works needs one call.
   // Hidden and system files and directories are found too.
   if (GetFileAttributesW(existing.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    raise(ErrorCode::kFileNotFound);
+    raise(ErrorCode::kFileNotFound, static_cast<HostError>(GetLastError()));
   }
-  raise(as_rename_failure(code_for_last_error(error)));
+  raise(as_rename_failure(code_for_last_error(error)), static_cast<HostError>(error));
 }
 
 }  // namespace merivol

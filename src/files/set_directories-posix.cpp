@@ -39,14 +39,9 @@ int open_directory(const std::string& path) {
       [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC); });
 }
 
-[[noreturn]] void raise_errno() {
-  const int error_number = errno;
-  raise(code_for_errno(error_number));
-}
-
 DirectoryIdentity identity_of(const HostFile& directory) {
   struct stat status {};
-  if (::fstat(descriptor(directory), &status) != 0) raise_errno();
+  if (::fstat(descriptor(directory), &status) != 0) raise_last_errno();
   return {status.st_dev, status.st_ino};
 }
 
@@ -62,7 +57,7 @@ void flush_directory(int fd) {
   if (retry_on_interrupt([&] { return ::fsync(fd); }) == 0) return;
   const int error_number = errno;
   // The file system has no flush for a directory: nothing more can be done there.
-  if (error_number != EINVAL) raise(code_for_errno(error_number));
+  if (error_number != EINVAL) raise_errno(error_number);
 }
 
 }  // namespace
@@ -80,7 +75,7 @@ void SetDirectories::hold(std::span<const std::string_view> names) {
     const int fd = open_directory(spelling);
     if (fd < 0) {
       if (passed_over(errno)) continue;
-      raise_errno();
+      raise_last_errno();
     }
     entry.directory = HostFile(fd);
     if (may_repeat) {
@@ -97,7 +92,7 @@ void SetDirectories::hold(std::span<const std::string_view> names) {
       entry.locked = true;
     } else if (errno == EWOULDBLOCK) {
       release();
-      raise(ErrorCode::kWriteProtected);
+      raise(ErrorCode::kWriteProtected, EWOULDBLOCK);
     }
     // Any other refusal: this file system keeps no locks, and nothing keeps others away.
   }
@@ -129,7 +124,7 @@ void SetDirectories::flush(std::span<const std::string_view> names) {
       if (fd < 0) {
         // Without read permission there is no descriptor to flush the directory through.
         if (errno == EACCES) continue;
-        raise_errno();
+        raise_last_errno();
       }
       opened = HostFile(fd);
       directory = &opened;

@@ -4,7 +4,7 @@
 
 #include <cwchar>
 
-#include "errors/error_code.h"
+#include "errors/failure.h"
 #include "files/oem_names-win32.h"
 
 namespace merivol {
@@ -16,7 +16,7 @@ std::wstring directory_holding(std::string_view name) {
   std::wstring wide;
   try {
     wide = wide_name(name);
-  } catch (const OperationFailure&) {
+  } catch (const RunTimeError&) {
     return {};  // a rename refuses the name by itself
   }
   const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/run_time_error.h"
 #include "console/console.h"
+#include "errors/failure.h"
 #include "files/device_failures.h"
 #include "files/file_services.h"
 

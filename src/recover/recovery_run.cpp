@@ -6,6 +6,7 @@
 
 #include "app/file_list.h"
 #include "app/rename_chain.h"
+#include "errors/failure.h"
 #include "files/file_names.h"
 #include "files/name_lookup.h"
 #include "files/others_reach.h"
@@ -29,7 +30,7 @@ ChainName look_up(std::string_view name) {
   if (looked_up.usable) {
     try {
       looked_up.now = look_up_name(name);
-    } catch (const OperationFailure& failure) {
+    } catch (const RunTimeError& failure) {
       throw LookUpFailure{looked_up.name, failure.code};
     }
   } else {
@@ -60,8 +61,8 @@ class Recovery {
     std::optional<FileList> list;
     try {
       files_.open_input(command_.config_name, kConfigFile);
-      list = read_file_list(files_, kConfigFile, ReaderFailures::kAsRaised);
-    } catch (const OperationFailure& failure) {
+      list = read_file_list(files_, kConfigFile);
+    } catch (const RunTimeError& failure) {
       return unreadable_config(failure.code);
     }
     files_.close_all();
@@ -71,7 +72,7 @@ class Recovery {
     try {
       const std::vector<std::string_view> alone{chain::kTemporaryName};
       files_.hold_set(list ? names_of_the_set(*list) : alone);
-    } catch (const OperationFailure& failure) {
+    } catch (const RunTimeError& failure) {
       return refuse(set_not_held_text(failure.code, runs_as_root()));
     }
 
@@ -143,7 +144,8 @@ class Recovery {
   // FILONE.TMP is free: whole when every listed name holds a file.
   int nothing_to_recover() {
     if (free_listed_names(names_).empty()) {
-      output_.line("Nothing to recover: FILONE.TMP is not there, and every listed name holds a file.");
+      output_.line(
+          "Nothing to recover: FILONE.TMP is not there, and every listed name holds a file.");
       return kSetWhole;
     }
     for (const std::string& line : not_whole_lines(names_, current_directory_name())) {
@@ -212,7 +214,7 @@ class Recovery {
         }
         output_.line(command_for(action, names_));
       }
-    } catch (const OperationFailure& failure) {
+    } catch (const RunTimeError& failure) {
       return stopped(plan, done, failure_text(failure.code));
     }
     if (!made_durable(plan)) return kSetNotWhole;
@@ -248,7 +250,7 @@ class Recovery {
     try {
       files_.make_renames_durable(changed);
       return true;
-    } catch (const OperationFailure& failure) {
+    } catch (const RunTimeError& failure) {
       output_.error(
           "merivol-recover: the names are put right, but writing them to the disk "
           "failed: " +

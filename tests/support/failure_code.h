@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errors/error_code.h"
+#include "errors/failure.h"
 
 namespace merivol::testing {
 
@@ -9,7 +9,7 @@ template <typename Operation>
 unsigned failure_code(Operation&& operation) {
   try {
     operation();
-  } catch (const OperationFailure& failure) {
+  } catch (const RunTimeError& failure) {
     return code_number(failure.code);
   }
   return 0;

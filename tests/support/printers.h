@@ -4,8 +4,8 @@
 #include <ostream>
 
 #include "app/run_outcome.h"
-#include "app/run_time_error.h"
 #include "errors/error_code.h"
+#include "errors/failure.h"
 
 namespace merivol {
 
@@ -13,6 +13,7 @@ inline void PrintTo(ErrorCode code, std::ostream* out) { *out << "code " << code
 
 inline void PrintTo(const RunTimeError& error, std::ostream* out) {
   *out << "Error " << code_number(error.code) << " at pgm-ctr: " << error.program_counter;
+  if (error.host_error != kNoHostError) *out << " (host error " << error.host_error << ")";
 }
 
 inline void PrintTo(const RunOutcome& outcome, std::ostream* out) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/run_outcome.h"
-#include "app/run_time_error.h"
+#include "errors/failure.h"
 
 namespace merivol::testing {
 

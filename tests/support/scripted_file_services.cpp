@@ -119,7 +119,7 @@ void ScriptedFileServices::make_renames_durable(std::span<const std::string_view
 void ScriptedFileServices::close_all() noexcept {
   try {
     begin(FileOperation::kCloseAll);
-  } catch (const OperationFailure&) {
+  } catch (const RunTimeError&) {
     // A failed close at the end changes nothing, here as in the real services.
   }
   open_.clear();

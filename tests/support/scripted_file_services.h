@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "errors/error_code.h"
+#include "errors/failure.h"
 #include "files/file_services.h"
 
 namespace merivol::testing {
