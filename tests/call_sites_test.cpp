@@ -237,23 +237,19 @@ TEST_P(CallSites, FailedCallNamesItsSite) {
 INSTANTIATE_TEST_SUITE_P(EveryList, CallSites, ::testing::ValuesIn(every_case()),
                          [](const auto& info) { return info.param.name; });
 
-// Together the rows reach every site that app/program_counters.h names.
-TEST(CallSites, RowsReachEverySiteOfTheProgram) {
-  namespace site = call_site;
-  std::set<ProgramCounter> program = {
-      site::kProbeOpen,        site::kProbeLength,        site::kProbeCloseEmpty,
-      site::kProbeDelete,      site::kProbeCloseNotEmpty, site::kOpenConfig,
-      site::kAtEndBeforeLine1, site::kReadLine1,          site::kAtEndBeforeEntry1,
-      site::kReadEntry1,       site::kAtEndAfterEntry1,   site::kAtEndBeforeEntry2,
-      site::kReadEntry2,       site::kMakeRenamesDurable};
-  for (const auto& sites : site::kNextEntry) {
-    program.insert({sites.at_end_ending_list, sites.at_end_before_entry, sites.read_entry});
-  }
-  for (int n = 2; n <= 10; ++n) {
-    for (int step = 1; step <= n + 1; ++step) program.insert(site::rename_step(n, step));
-  }
+// The screen's sites as man/merivol.1 gives them: the first set_colors, then a locate and,
+// where the colour changes, a set_colors for each piece drawn; then the same for the fields.
+// Which of them fails for which screen size is SmallScreen's table (status_screen_test.cpp).
+const std::set<ProgramCounter> kScreenSites = {
+    305, 331, 350, 361, 376, 387, 402, 413,  428,  441,  452,  467,  480,  491,  506,
+    517, 532, 543, 558, 569, 584, 597, 3221, 3232, 3257, 3268, 3293, 3306, 3319, 3330};
 
-  std::set<ProgramCounter> reached;
+// Together the rows and the screen's sites reach every site of the program's table, and no
+// other: a site added to the program without a row here fails.
+TEST(CallSites, RowsReachEverySiteOfTheProgram) {
+  const auto every_site = call_site::every_site();
+  const std::set<ProgramCounter> program(every_site.begin(), every_site.end());
+  std::set<ProgramCounter> reached = kScreenSites;
   for (const CallSiteCase& c : every_case()) {
     for (const ExpectedCall& call : c.calls) reached.insert(call.site);
   }

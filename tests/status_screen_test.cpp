@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/break_stop.h"
@@ -164,36 +166,48 @@ INSTANTIATE_TEST_SUITE_P(
                     {0x07}}),
     case_name);
 
-// The layout needs 61 columns. On a narrower screen the first position off it fails.
-struct NarrowCase {
+// The layout needs 7 rows and 61 columns. On a smaller screen the first position off it
+// fails, at the site man/merivol.1 names for that size (written out, not taken from the
+// program, so that a wrong number shows); with 56 to 60 columns or 7 rows the run ends
+// normally.
+struct SmallCase {
+  std::string_view label;
+  int rows;
   int columns;
-  bool drawn;  // draw_status_screen completes
-  ProgramCounter failing_site;
+  std::optional<ProgramCounter> failing_site;  // nothing: the run ends normally
 };
 
-void PrintTo(const NarrowCase& c, std::ostream* out) { *out << c.columns << " columns"; }
+class SmallScreen : public ::testing::TestWithParam<SmallCase> {};
 
-class NarrowScreen : public ::testing::TestWithParam<NarrowCase> {};
-
-TEST_P(NarrowScreen, FailsAtTheFirstPositionOffTheScreen) {
-  Screen screen{25, GetParam().columns};
+TEST_P(SmallScreen, FailsAtTheFirstPositionOffTheScreen) {
+  const SmallCase& c = GetParam();
+  Screen screen{c.rows, c.columns};
+  std::optional<RunTimeError> failure;
   try {
     screen.view.draw_status_screen();
-    EXPECT_TRUE(GetParam().drawn);
     screen.view.show_outcome(RunOutcome::rotated(3));
-    ADD_FAILURE() << "no failure";
   } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.code, ErrorCode::kIllegalArgument);
-    EXPECT_EQ(error.program_counter, GetParam().failing_site);
+    failure = error;
   }
+  if (!c.failing_site) {
+    EXPECT_EQ(failure, std::nullopt);
+    return;
+  }
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->code, ErrorCode::kIllegalArgument);
+  EXPECT_EQ(failure->program_counter, *c.failing_site);
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, NarrowScreen,
-                         ::testing::Values(NarrowCase{40, false, 441}, NarrowCase{54, false, 441},
-                                           NarrowCase{55, true, 3306}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.columns) + "Columns";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SmallScreen,
+    ::testing::Values(SmallCase{"Columns21", 25, 21, 331}, SmallCase{"Columns30", 25, 30, 350},
+                      SmallCase{"Rows2", 2, 80, 376}, SmallCase{"Rows3", 3, 80, 402},
+                      SmallCase{"Rows4", 4, 80, 428}, SmallCase{"Rows5", 5, 80, 428},
+                      SmallCase{"Columns40", 25, 40, 441}, SmallCase{"Columns54", 25, 54, 441},
+                      SmallCase{"Rows6", 6, 80, 532}, SmallCase{"Columns55", 25, 55, 3306},
+                      SmallCase{"Columns56", 25, 56, std::nullopt},
+                      SmallCase{"Rows7", 7, 80, std::nullopt}),
+    case_name);
 
 TEST(StatusScreen, ABreakBeforeTheOutcomeLeavesTheFieldsBlank) {
   Screen screen;

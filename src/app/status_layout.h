@@ -1,11 +1,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "app/program_counters.h"
 #include "app/run_outcome.h"
-#include "errors/failure.h"
 
 // Every text, position and colour of the status screen, in the order it is drawn. Texts are
 // code page 437 bytes.
@@ -27,36 +28,33 @@ inline constexpr std::string_view kBlock = "\xDB\xDB\xDB\xDB\xDB\xDB";  // â–ˆâ–
 
 inline constexpr std::int16_t kBackground = 0;
 
-// One text put on the screen: locate, set the foreground where it changes, print_line.
-// The sites number the two calls that can fail.
+// One text put on the screen: locate, set the foreground where it changes, print_line. Each
+// piece's call sites are in app/program_counters.h, in the same order.
 struct Piece {
   std::int16_t row;
   std::int16_t column;
   std::int16_t foreground;  // kKeepForeground: no set_colors call
   std::string_view text;
-  ProgramCounter locate_site;
-  ProgramCounter colors_site;
 };
 inline constexpr std::int16_t kKeepForeground = -1;
 
 // The first set_colors, with the background, comes before the screen is cleared.
 inline constexpr std::int16_t kFirstForeground = 3;
-inline constexpr ProgramCounter kFirstColorsSite = 305;
 
 inline constexpr std::array<Piece, 13> kFrame{{
-    {1, 22, kKeepForeground, kBanner, 331, 0},
-    {1, 31, 11, kTitle, 350, 361},
-    {3, 18, 7, kTopEdge, 376, 387},
-    {4, 12, 8, kLeftPiece, 402, 413},
-    {6, 12, kKeepForeground, kLeftPiece, 428, 0},
-    {4, 55, 7, kRightPiece, 441, 452},
-    {6, 55, kKeepForeground, kRightPiece, 467, 0},
-    {5, 18, 8, kSide, 480, 491},
-    {5, 55, 7, kSide, 506, 517},
-    {7, 18, 8, kBottomEdge, 532, 543},
-    {4, 19, 9, "Files to Rotate:", 558, 569},
-    {5, 24, kKeepForeground, "Completion:", 584, 0},
-    {6, 21, kKeepForeground, "Error Message:", 597, 0},
+    {1, 22, kKeepForeground, kBanner},
+    {1, 31, 11, kTitle},
+    {3, 18, 7, kTopEdge},
+    {4, 12, 8, kLeftPiece},
+    {6, 12, kKeepForeground, kLeftPiece},
+    {4, 55, 7, kRightPiece},
+    {6, 55, kKeepForeground, kRightPiece},
+    {5, 18, 8, kSide},
+    {5, 55, 7, kSide},
+    {7, 18, 8, kBottomEdge},
+    {4, 19, 9, "Files to Rotate:"},
+    {5, 24, kKeepForeground, "Completion:"},
+    {6, 21, kKeepForeground, "Error Message:"},
 }};
 
 // The value fields: count, completion (with the indicator blocks in its colour), message.
@@ -85,16 +83,28 @@ constexpr OutcomeTexts outcome_texts(const RunOutcome& outcome) {
 }
 
 // The value fields in the order they are filled, each in its own foreground; the indicator
-// blocks take the completion field's. Their call sites come after every other site.
+// blocks take the completion field's.
 constexpr std::array<Piece, 5> outcome_pieces(const RunOutcome& outcome) {
   const OutcomeTexts t = outcome_texts(outcome);
   return {{
-      {4, 36, t.count_foreground, t.count, 3221, 3232},
-      {5, 36, t.completion_foreground, t.completion, 3257, 3268},
-      {5, 12, kKeepForeground, kBlock, 3293, 0},
-      {5, 56, kKeepForeground, kBlock, 3306, 0},
-      {6, 36, t.message_foreground, t.message, 3319, 3330},
+      {4, 36, t.count_foreground, t.count},
+      {5, 36, t.completion_foreground, t.completion},
+      {5, 12, kKeepForeground, kBlock},
+      {5, 56, kKeepForeground, kBlock},
+      {6, 36, t.message_foreground, t.message},
   }};
 }
+
+// A piece sets its foreground exactly where its call sites have a set_colors.
+template <std::size_t N>
+constexpr bool sites_fit(const std::array<Piece, N>& pieces,
+                         const std::array<call_site::PieceSites, N>& sites) {
+  for (std::size_t k = 0; k < N; ++k) {
+    if ((pieces[k].foreground != kKeepForeground) != (sites[k].colors != 0)) return false;
+  }
+  return true;
+}
+static_assert(sites_fit(kFrame, call_site::kFramePieces));
+static_assert(sites_fit(outcome_pieces(RunOutcome::rotated(3)), call_site::kOutcomePieces));
 
 }  // namespace merivol::status_layout
