@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "files/byte_source.h"
+
 // The host's files as the file services reach them: an open file, and the opens and the
 // delete of the run sequence. Each host has its own implementation beside this header
 // (host_files-posix.cpp, host_files-win32.cpp) and maps its own failure numbers to error codes,
@@ -16,7 +18,7 @@
 namespace merivol {
 
 // One open file of the host, closed when the object goes.
-class HostFile {
+class HostFile final : public ByteSource {
  public:
   using Handle = std::intptr_t;  // a descriptor or a handle, whichever the host uses
   static constexpr Handle kNoHandle = -1;
@@ -35,7 +37,7 @@ class HostFile {
   HostFile& operator=(const HostFile&) = delete;
 
   // Reads up to buffer.size() bytes from the current position; 0 at the end of the data.
-  std::size_t read(std::span<char> buffer);
+  std::size_t read(std::span<char> buffer) override;
   // The size of the file as the file system reports it; the position does not move.
   std::uint64_t size() const;
   // Closes the file. A failure is raised, and the file is closed all the same.

@@ -3,7 +3,7 @@
 namespace merivol {
 
 void ReadBlock::fill() {
-  count_ = file_.read(buffer_);
+  count_ = source_.read(buffer_);
   next_ = 0;
 }
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "files/host_files.h"
+#include "files/byte_source.h"
 
 namespace merivol {
 
@@ -14,8 +14,8 @@ class ReadBlock {
  public:
   static constexpr std::size_t kSize = 128;
 
-  // Reads from `file`, which stays owned by the caller. Nothing is read yet.
-  explicit ReadBlock(HostFile& file) : file_(file) {}
+  // Reads from `source`, which stays owned by the caller. Nothing is read yet.
+  explicit ReadBlock(ByteSource& source) : source_(source) {}
 
   // Reads the next block. A read failure is raised with its code.
   void fill();
@@ -26,7 +26,7 @@ class ReadBlock {
   void consume() { ++next_; }
 
  private:
-  HostFile& file_;
+  ByteSource& source_;
   std::array<char, kSize> buffer_{};
   std::size_t count_ = 0;  // valid bytes in buffer_
   std::size_t next_ = 0;   // index of the next unread byte

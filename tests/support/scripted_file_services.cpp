@@ -1,11 +1,12 @@
 #include "support/scripted_file_services.h"
 
+#include <algorithm>
+
+#include "files/file_names.h"
+#include "files/line_reading.h"
+
 namespace merivol::testing {
 namespace {
-
-constexpr char kCarriageReturn = '\x0D';
-constexpr char kLineFeed = '\x0A';
-constexpr char kEndOfData = '\x1A';
 
 std::vector<std::string> as_names(std::span<const std::string_view> names) {
   return {names.begin(), names.end()};
@@ -36,56 +37,66 @@ void ScriptedFileServices::begin(FileOperation operation, std::vector<std::strin
   if (fault != faults_.end()) raise(fault->second);
 }
 
-void ScriptedFileServices::open(std::string_view name, FileNumber number) {
+std::size_t ScriptedFileServices::MemoryBytes::read(std::span<char> buffer) {
+  const std::size_t count = std::min(buffer.size(), bytes_.size() - next_);
+  std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(next_), count, buffer.begin());
+  next_ += count;
+  return count;
+}
+
+void ScriptedFileServices::check_open_request(std::string_view name, FileNumber number) const {
+  if (is_bad_open_name(name)) raise(ErrorCode::kBadFileName);
   if (open_.contains(number)) raise(ErrorCode::kFileNumberAlreadyOpen);
-  open_[number] = OpenData{files_.at(std::string(name))};
+}
+
+ScriptedFileServices::OpenData& ScriptedFileServices::open(std::string_view name,
+                                                           FileNumber number) {
+  auto& data = open_[number] = std::make_unique<OpenData>(files_.at(std::string(name)));
+  return *data;
 }
 
 ScriptedFileServices::OpenData& ScriptedFileServices::open_data(FileNumber number) {
   const auto found = open_.find(number);
   if (found == open_.end()) raise(ErrorCode::kFileNumberNotOpen);
-  return found->second;
+  return *found->second;
+}
+
+ReadBlock& ScriptedFileServices::input_block(FileNumber number) {
+  OpenData& data = open_data(number);
+  // As the real files: a probe has no read block, and reading it is a malformed request.
+  if (!data.block) raise(ErrorCode::kInternalFailure);
+  return *data.block;
 }
 
 void ScriptedFileServices::open_probe(std::string_view name, FileNumber number) {
   begin(FileOperation::kOpenProbe, {std::string(name)});
+  check_open_request(name, number);
   files_.try_emplace(std::string(name));
   open(name, number);
 }
 
 void ScriptedFileServices::open_input(std::string_view name, FileNumber number) {
   begin(FileOperation::kOpenInput, {std::string(name)});
+  check_open_request(name, number);
   if (!files_.contains(std::string(name))) raise(ErrorCode::kFileNotFound);
-  open(name, number);
+  OpenData& data = open(name, number);
+  data.block.emplace(data.source);
+  data.block->fill();
 }
 
 bool ScriptedFileServices::at_end(FileNumber number) {
   begin(FileOperation::kAtEnd);
-  const OpenData& data = open_data(number);
-  return data.next == data.bytes.size() || data.bytes[data.next] == kEndOfData;
+  return at_data_end(input_block(number));
 }
 
 std::string ScriptedFileServices::read_line(FileNumber number) {
   begin(FileOperation::kReadLine);
-  OpenData& data = open_data(number);
-  const std::string& bytes = data.bytes;
-  const std::size_t start = data.next;
-  std::size_t end = start;
-  while (end < bytes.size() && bytes[end] != kCarriageReturn && bytes[end] != kEndOfData) ++end;
-  if (end == start && (end == bytes.size() || bytes[end] == kEndOfData)) {
-    raise(ErrorCode::kReadPastEnd);
-  }
-  data.next = end;
-  if (data.next < bytes.size() && bytes[data.next] == kCarriageReturn) {
-    ++data.next;
-    if (data.next < bytes.size() && bytes[data.next] == kLineFeed) ++data.next;
-  }
-  return bytes.substr(start, end - start);
+  return read_next_line(input_block(number));
 }
 
 std::uint32_t ScriptedFileServices::file_length(FileNumber number) {
   begin(FileOperation::kFileLength);
-  return static_cast<std::uint32_t>(open_data(number).bytes.size());
+  return static_cast<std::uint32_t>(open_data(number).source.size());
 }
 
 void ScriptedFileServices::close_file(FileNumber number) {
@@ -104,6 +115,9 @@ void ScriptedFileServices::hold_set(std::span<const std::string_view> names) {
 
 void ScriptedFileServices::rename_file(std::string_view existing_name, std::string_view new_name) {
   begin(FileOperation::kRenameFile, {std::string(existing_name), std::string(new_name)});
+  if (is_bad_rename_name(new_name) || is_bad_rename_name(existing_name)) {
+    raise(ErrorCode::kBadFileName);
+  }
   const auto existing = files_.find(std::string(existing_name));
   if (existing == files_.end()) raise(ErrorCode::kFileNotFound);
   if (files_.contains(std::string(new_name))) raise(ErrorCode::kNewNameInUse);

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "errors/failure.h"
 #include "files/file_services.h"
+#include "files/read_block.h"
 
 namespace merivol::testing {
 
@@ -42,8 +45,9 @@ void PrintTo(const FileCall& call, std::ostream* out);
 
 // File services over files held in memory, the same on every host, for tests of the run
 // sequence that need no file system. They behave as the real ones do where the run sequence
-// can tell: a missing probe file is made empty, lines end as in the configuration file, a
-// rename never replaces a name, the set and the flush are accepted. Any call can be made to
+// can tell: the same name checks, a missing probe file made empty, lines read by the real
+// read block and line reader, a rename that never replaces a name, the set and the flush
+// accepted. Any call can be made to
 // fail with a chosen code, and every call is recorded.
 class ScriptedFileServices final : public FileServices {
  public:
@@ -73,18 +77,34 @@ class ScriptedFileServices final : public FileServices {
   void close_all() noexcept override;
 
  private:
+  // The bytes of a file as they were when it was opened, read from the front.
+  class MemoryBytes final : public ByteSource {
+   public:
+    explicit MemoryBytes(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::size_t read(std::span<char> buffer) override;
+    std::size_t size() const { return bytes_.size(); }
+
+   private:
+    std::string bytes_;
+    std::size_t next_ = 0;
+  };
+  // An open number: an input file is read through a read block and the real line reader.
   struct OpenData {
-    std::string bytes;
-    std::size_t next = 0;  // the next unread byte
+    explicit OpenData(std::string bytes) : source(std::move(bytes)) {}
+    MemoryBytes source;
+    std::optional<ReadBlock> block;
   };
 
   // Records the call and raises its scripted fault, if it has one.
   void begin(FileOperation operation, std::vector<std::string> names = {});
-  void open(std::string_view name, FileNumber number);
+  void check_open_request(std::string_view name, FileNumber number) const;
+  // Opens the file `name` as `number`, after check_open_request.
+  OpenData& open(std::string_view name, FileNumber number);
   OpenData& open_data(FileNumber number);
+  ReadBlock& input_block(FileNumber number);
 
   std::map<std::string, std::string> files_;
-  std::map<FileNumber, OpenData> open_;
+  std::map<FileNumber, std::unique_ptr<OpenData>> open_;
   std::map<std::size_t, ErrorCode> faults_;
   std::vector<FileCall> calls_;
 };
