@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "files/line_reading.h"
+
 namespace merivol {
 
 // What the process learns about its host before it takes over the console.
@@ -15,7 +17,7 @@ struct HostFacts {
 
 // The longest line of a configuration file and a 25 x 80 screen of character and colour
 // bytes: what a run needs beyond the program itself.
-inline constexpr std::size_t kRunMemory = 32750 + 25 * 80 * 2;
+inline constexpr std::size_t kRunMemory = kMaxLineLength + 25 * 80 * 2;
 
 // The refusal text of the first check that fails, in the order system, memory, processor.
 std::optional<std::string_view> start_refusal(const HostFacts& facts);
