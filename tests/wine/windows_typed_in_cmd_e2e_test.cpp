@@ -1,8 +1,10 @@
 // The programs typed at wine's interactive cmd the ordinary way: the short name, found on PATH
 // (WINEPATH), then the rest of the line. cmd hands the program the line as typed, so the
-// command tail is whatever follows the short program token.
+// command tail is whatever follows the short program token. In a console of 80 columns, no
+// line is cut by the console's own wrap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -29,6 +31,8 @@ std::string on_drive_z(const std::filesystem::path& path) {
   return name;
 }
 
+constexpr int kColumns = 80;
+
 // An interactive cmd in `dir` whose PATH holds the build's merivol.exe and merivol-recover.exe.
 InteractiveShell::Options cmd_with_programs_on_path(const TempDir& dir) {
   std::map<std::string, std::string> variables = {
@@ -38,7 +42,7 @@ InteractiveShell::Options cmd_with_programs_on_path(const TempDir& dir) {
   }
   return {.shell = "cmd",
           .working_directory = dir.path(),
-          .size = {.rows = 40, .columns = 100},
+          .size = {.rows = 40, .columns = kColumns},
           .environment = variables};
 }
 
@@ -70,6 +74,11 @@ TEST_P(TypedInCmd, TakesTheRestOfTheLine) {
   EXPECT_TRUE(screen_holds(screen, c.shown)) << rows(screen);
   for (const std::string& row : rows_of(screen)) {
     EXPECT_FALSE(row.starts_with("Error ")) << "an error line:\n" << rows(screen);
+    // A full row is one the console cut; the programs break their lines before that.
+    const auto columns = std::count_if(row.begin(), row.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;  // no UTF-8 continuation byte
+    });
+    EXPECT_LT(columns, kColumns) << rows(screen);
   }
   const FileSet rotated = {{"list.cfg", kList}, {"A.TXT", "b"}, {"B.TXT", "a"}};
   const FileSet kept = {{"list.cfg", kList}, {"A.TXT", "a"}, {"B.TXT", "b"}};
@@ -83,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TypedLine{"ListAfterTheName", "merivol list.cfg", "Successful", true},
                       TypedLine{"ListInOtherCase", "MERIVOL LIST.CFG", "Successful", true},
                       TypedLine{"HelpSwitch", "merivol /?", "is given as .\\--help.", false},
-                      TypedLine{"RecoverReport", "merivol-recover list.cfg", "Nothing to recover",
-                                false}),
+                      TypedLine{"RecoverReport", "merivol-recover list.cfg",
+                                "every listed name holds a", false}),
     case_name);
 
 }  // namespace
