@@ -46,9 +46,10 @@ if(MERIVOL_OBJCOPY)
     endif()")
 endif()
 
-# The copyright file (machine-readable) and the changelog, compressed as the manual page is,
-# in share/doc/merivol.
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The copyright file (machine-readable), the licence and the notices of the libraries linked
+# into the programs, and the changelog, compressed as the manual page is, in share/doc/merivol.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_SOURCE_DIR}/LICENSE
+              ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(MERIVOL_GZIP)
   set(MERIVOL_INSTALLED_CHANGELOG ${PROJECT_BINARY_DIR}/doc/changelog.gz)
   add_custom_command(

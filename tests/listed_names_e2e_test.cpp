@@ -116,21 +116,47 @@ std::vector<NamesCase> names_cases() {
        {{"A", "C"}}},
       {"NameTwiceInARowFails",
        {"A", "A", "B"},
-       [](const TempDir& dir) { files(dir, {{"A", "a"}, {"B", "b"}}); },
+       [](const TempDir& dir) {
+         files(dir, {{"A", "a"}, {"B", "b"}});
+       },
        "Error 53 at pgm-ctr: 1746",
        {{"FILONE.TMP", "a"}, {"B", "b"}},
        {}},
       {"FirstAndLastNameTheSame",
        {"A", "B", "A"},
-       [](const TempDir& dir) { files(dir, {{"A", "a"}, {"B", "b"}}); },
+       [](const TempDir& dir) {
+         files(dir, {{"A", "a"}, {"B", "b"}});
+       },
        "Successful",
        {{"A", "a"}, {"B", "b"}},
        {}},
       {"NameTwiceApartSwaps",
        {"A", "B", "C", "A"},
-       [](const TempDir& dir) { files(dir, {{"A", "a"}, {"B", "b"}, {"C", "c"}}); },
+       [](const TempDir& dir) {
+         files(dir, {{"A", "a"}, {"B", "b"}, {"C", "c"}});
+       },
        "Successful",
        {{"A", "a"}, {"B", "c"}, {"C", "b"}},
+       {}},
+      // A directory is renamed as a file is, with what it holds.
+      {"DirectoriesRotate",
+       {"D1", "D2", "D3"},
+       [](const TempDir& dir) {
+         for (const char* d : {"D1", "D2", "D3"}) fs::create_directory(dir / d);
+         files(dir, {{"D1/one", "1"}, {"D2/two", "2"}, {"D3/three", "3"}});
+       },
+       "Successful",
+       {{"D1/two", "2"}, {"D2/three", "3"}, {"D3/one", "1"}},
+       {}},
+      // The list is a file like the others: it moves on to the name before it, here B, and
+      // MERIVOL.CFG then holds what B held.
+      {"ListNamesItself",
+       {"MERIVOL.CFG", "B"},
+       [](const TempDir& dir) {
+         files(dir, {{"B", "b"}});
+       },
+       "Successful",
+       {{"B", "list\r\nMERIVOL.CFG\r\nB\r\n"}},
        {}},
   };
 }

@@ -1,15 +1,18 @@
 // merivol-recover as a user runs it, without a terminal: the command line, the configuration
 // file (read as merivol reads it, never created or deleted), and names that no rotation can
-// be read from. Interrupted rotations are in fault/recover_fault_test.cpp.
+// be read from; and its report on a terminal, whose rows keep every word whole. Interrupted
+// rotations are in fault/recover_fault_test.cpp.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "recover/recover_texts.h"
 #include "support/case_names.h"
 #include "support/file_set.h"
+#include "support/pty_terminal.h"
 #include "support/recover_command.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -275,8 +278,8 @@ TEST(LineEndingsHint, ItsCommandMendsTheList) {
   ASSERT_NE(from, std::string::npos) << report.standard_output;
   const std::size_t to = report.standard_output.find(" ends each line in CR", from);
   ASSERT_NE(to, std::string::npos) << report.standard_output;
-  const std::string command = report.standard_output.substr(from + marker.size(),
-                                                            to - from - marker.size());
+  const std::string command =
+      report.standard_output.substr(from + marker.size(), to - from - marker.size());
 
   ChildCommand sh;
   sh.program = "/bin/sh";
@@ -291,6 +294,65 @@ TEST(LineEndingsHint, ItsCommandMendsTheList) {
   EXPECT_EQ(listed.standard_output, "A\nB\n");
   EXPECT_EQ(read_file(dir / "it's a list"), "list\r\nA\r\nB\r\n");
 }
+
+// The words of a text, in order, whatever blanks and line ends stand between them.
+std::vector<std::string> words_of(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+struct TerminalScene {
+  const char* name;
+  int columns;
+  FileSet files;
+};
+
+// Names whose commands fit the row, and whose lines in the column of names do not.
+const std::string kLongList =
+    "list\r\nfirst file of roster.txt\r\nsecond file of roster.txt\r\nthird file of roster.txt\r\n";
+
+FileSet stopped_after_step_1() {
+  return {{"list.cfg", kLongList},
+          {"FILONE.TMP", "1"},
+          {"second file of roster.txt", "2"},
+          {"third file of roster.txt", "3"}};
+}
+
+class RecoverOnATerminal : public ::testing::TestWithParam<TerminalScene> {};
+
+// The report on a terminal holds the words of the report written to a pipe, none of them cut
+// by the end of a row: each row ends before the terminal's last column.
+TEST_P(RecoverOnATerminal, KeepsEveryWordWhole) {
+  const TerminalScene& c = GetParam();
+  const TempDir dir;
+  write_files(dir, c.files);
+
+  const TerminalRun shown =
+      run_in_terminal(recover_command(dir, {"list.cfg"}), {.rows = 60, .columns = c.columns});
+  const ProgramRun piped = run_without_terminal(recover_command(dir, {"list.cfg"}));
+
+  std::string rows;
+  for (int row = 1; row <= shown.screen.rows(); ++row) {
+    const std::string text = shown.screen.row_text(row);
+    EXPECT_LT(text.size(), static_cast<std::size_t>(c.columns)) << "row " << row << ": " << text;
+    rows += text + "\n";
+  }
+  EXPECT_EQ(words_of(rows), words_of(piped.standard_output + piped.standard_error)) << rows;
+  EXPECT_GT(std::count(rows.begin(), rows.end(), '\n'),
+            std::count(piped.standard_output.begin(), piped.standard_output.end(), '\n'))
+      << "a line was broken into rows";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, RecoverOnATerminal,
+    ::testing::Values(TerminalScene{"NothingToRecover80",
+                                    80,
+                                    {{"list.cfg", kList}, {"A", "a"}, {"B", "b"}, {"C", "c"}}},
+                      TerminalScene{"StoppedAfterStep1At80", 80, stopped_after_step_1()},
+                      TerminalScene{"StoppedAfterStep1At64", 64, stopped_after_step_1()}),
+    case_name);
 
 }  // namespace
 }  // namespace merivol::testing

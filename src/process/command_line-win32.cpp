@@ -32,8 +32,9 @@ std::u16string program_file_name() {
 // As DOS hands a program its command tail: the raw text after the program name, not split
 // into arguments, in the OEM code page; the C library's argv is not used.
 std::string host_command_tail(int, const char* const*) {
-  const std::u16string_view tail =
-      command_tail_after_program_name(whole_command_line(), program_file_name());
+  // The tail is a view into the whole line, which must outlive it.
+  const std::u16string line = whole_command_line();
+  const std::u16string_view tail = command_tail_after_program_name(line, program_file_name());
   return oem_text(std::wstring_view(reinterpret_cast<const wchar_t*>(tail.data()), tail.size()));
 }
 

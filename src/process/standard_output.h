@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace merivol {
@@ -11,5 +12,11 @@ namespace merivol {
 void write_standard_output(std::string_view text);
 // The same for standard error.
 void write_standard_error(std::string_view text);
+
+// The columns of the terminal (on Windows, the console) that standard output shows on, where
+// a longer line wraps; 0 when it goes to a file or a pipe.
+std::size_t standard_output_columns();
+// The same for standard error.
+std::size_t standard_error_columns();
 
 }  // namespace merivol

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -100,6 +102,60 @@ TEST_F(SetLock, RunFromAnotherDirectoryOnTheSameFilesIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(elsewhere / "FILONE.TMP"));
 
   EXPECT_TRUE(holds(run.get().standard_error, "Successful"));
+  EXPECT_EQ(set.now(), set.rotated());
+}
+
+// `command` run as nobody, without root's power over permissions.
+ChildCommand as_nobody(ChildCommand command) {
+  std::vector<std::string> arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                                        command.program.string()};
+  arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
+  command.program = "/usr/bin/setpriv";
+  command.arguments = std::move(arguments);
+  return command;
+}
+
+void give_to_nobody(const std::filesystem::path& dir) {
+  ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0) << dir;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+  }
+}
+
+// The gap in the lock, as it is: a directory that the user may write and search but not read
+// cannot be opened, so it is not locked but passed over. A second run of the same files from
+// another directory, where nothing else is shared, is then not kept away by the lock: it fails
+// at its step 1 with 53, the first name having been moved on by the first run, and not with 70.
+// Nothing is lost, and the first run rotates.
+TEST_F(SetLock, UnreadableListedDirectoryIsNotLocked) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the programs as nobody";
+  if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv (util-linux) is missing";
+  const RotationSet set({"sub/A", "sub/B", "sub/C"});
+  const TempDir elsewhere;
+  std::string config = "the same files, by their full names\r\n";
+  for (int k = 1; k <= 3; ++k) config += (set.dir() / set.name(k)).string() + "\r\n";
+  elsewhere.write("MERIVOL.CFG", config);
+  give_to_nobody(set.dir().path());
+  give_to_nobody(elsewhere.path());
+  // Write and search only: names inside may change, the directory cannot be opened.
+  ASSERT_EQ(::chmod((set.dir() / "sub").c_str(), 0300), 0);
+
+  auto run = std::async(std::launch::async, [&] {
+    return run_without_terminal(
+        as_nobody(under_strace(set.dir(), inject("renameat2", kHeldFor, 2))));
+  });
+  wait_for_change(set, set.untouched());
+  const FileSet during = set.now();
+
+  const ProgramRun other = run_without_terminal(as_nobody(merivol_command(elsewhere)));
+  EXPECT_EQ(last_line(other.standard_error), error_line(53, call_site::rename_step(3, 1)))
+      << other.standard_error;
+  EXPECT_EQ(set.now(), during);
+  EXPECT_FALSE(std::filesystem::exists(elsewhere / "FILONE.TMP"));
+
+  const ProgramRun first = run.get();
+  ::chmod((set.dir() / "sub").c_str(), 0700);
+  EXPECT_TRUE(holds(first.standard_error, "Successful")) << first.standard_error;
   EXPECT_EQ(set.now(), set.rotated());
 }
 

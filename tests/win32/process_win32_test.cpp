@@ -75,46 +75,119 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"FrameGlyphs", "\xE2\x95\x92\n", "\xE2\x95\x92\r\n"}),
     case_name);
 
-// The command line as cmd hands it over when a switch follows the program name with no blank
-// ("merivol/?"): the switch is the tail, as COMMAND.COM split it, so it asks for help and
-// rotates nothing. (What the program writes to a handle it inherits does not reach the file
-// under wine, so the files tell.)
+// A program started as cmd starts it for a typed line: the command line is the line as typed,
+// beginning with the short program token ("merivol list.cfg"), and the program is found on
+// PATH, either by cmd, which names the file it found, or by the system's own search. The tail
+// must come from that line whole, wherever it lies in memory.
+enum class Start { kNamedAsCmdFoundIt, kFoundOnPathBySystem };
+
 struct CommandLineRun {
   const char* name;
+  const char* program;  // the build's program to start: MERIVOL_BINARY or MERIVOL_RECOVER_BINARY
+  Start start;
   std::wstring command_line;
   bool rotates;
+  std::string output_begins;  // what its standard output begins with
 };
 
 void PrintTo(const CommandLineRun& c, std::ostream* out) { *out << c.name; }
 
+// Everything a pipe gives until its last writer has closed it.
+std::string drain(HANDLE pipe) {
+  std::string text;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+  return text;
+}
+
+// PATH of this process, which the system's search reads, with `directory` first; the previous
+// value comes back when the object goes.
+class PathWith {
+ public:
+  explicit PathWith(const std::filesystem::path& directory) {
+    wchar_t buffer[32767];
+    const DWORD length = GetEnvironmentVariableW(L"PATH", buffer, 32767);
+    had_ = length > 0 && length < 32767;
+    if (had_) saved_.assign(buffer, length);
+    const std::wstring path = directory.wstring() + (had_ ? L";" + saved_ : L"");
+    SetEnvironmentVariableW(L"PATH", path.c_str());
+  }
+  ~PathWith() { SetEnvironmentVariableW(L"PATH", had_ ? saved_.c_str() : nullptr); }
+  PathWith(const PathWith&) = delete;
+  PathWith& operator=(const PathWith&) = delete;
+
+ private:
+  bool had_ = false;
+  std::wstring saved_;
+};
+
 class ProgramCommandLine : public ::testing::TestWithParam<CommandLineRun> {};
 
-TEST_P(ProgramCommandLine, SplitsTheSwitchFromTheName) {
+TEST_P(ProgramCommandLine, TakesTheTailOfTheLineAsTyped) {
+  const CommandLineRun& c = GetParam();
   testing::TempDir dir;
-  dir.write("MERIVOL.CFG", "list\r\nA\r\nB\r\n");
+  dir.write("list.cfg", "list\r\nA\r\nB\r\n");
   dir.write("A", "a");
   dir.write("B", "b");
+  const std::filesystem::path program = std::filesystem::absolute(c.program);
+  const PathWith path(program.parent_path());
+
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  ASSERT_TRUE(CreatePipe(&read_end, &write_end, &inherited, 0));
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  std::wstring command_line = GetParam().command_line;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = write_end;
+  startup.hStdError = write_end;
+  std::wstring command_line = c.command_line;
   PROCESS_INFORMATION process{};
-  const std::filesystem::path program = std::filesystem::absolute(MERIVOL_BINARY);
-  ASSERT_TRUE(CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0,
-                             nullptr, dir.path().c_str(), &startup, &process));
+  const bool started = CreateProcessW(
+      c.start == Start::kNamedAsCmdFoundIt ? program.c_str() : nullptr, command_line.data(),
+      nullptr, nullptr, TRUE, 0, nullptr, dir.path().c_str(), &startup, &process);
+  CloseHandle(write_end);
+  if (!started) CloseHandle(read_end);
+  ASSERT_TRUE(started) << "error " << GetLastError();
+  const std::string output = drain(read_end);
+  CloseHandle(read_end);
   EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
 
-  EXPECT_EQ(dir.read("A"), GetParam().rotates ? "b" : "a");
-  EXPECT_EQ(dir.read("B"), GetParam().rotates ? "a" : "b");
+  EXPECT_EQ(output.substr(0, c.output_begins.size()), c.output_begins) << output;
+  EXPECT_EQ(dir.read("A"), c.rotates ? "b" : "a");
+  EXPECT_EQ(dir.read("B"), c.rotates ? "a" : "b");
 }
+
+constexpr const char* kUsage = "Usage: merivol [CONFIG-FILE]";
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ProgramCommandLine,
-    ::testing::Values(CommandLineRun{"SwitchRightAfterTheName", L"merivol/?", false},
-                      CommandLineRun{"SwitchAfterABlank", L"merivol /?", false},
-                      CommandLineRun{"PathThenSwitch", L"C:\\tools\\MERIVOL.EXE/?", false},
-                      CommandLineRun{"NoTail", L"merivol", true}),
+    ::testing::Values(
+        CommandLineRun{"ListAsCmdStartsIt", MERIVOL_BINARY, Start::kNamedAsCmdFoundIt,
+                       L"merivol list.cfg", true, ""},
+        CommandLineRun{"ListFoundOnPath", MERIVOL_BINARY, Start::kFoundOnPathBySystem,
+                       L"merivol list.cfg", true, ""},
+        CommandLineRun{"ListAfterBlanks", MERIVOL_BINARY, Start::kFoundOnPathBySystem,
+                       L"merivol    list.cfg", true, ""},
+        CommandLineRun{"SwitchRightAfterTheName", MERIVOL_BINARY, Start::kNamedAsCmdFoundIt,
+                       L"merivol/?", false, kUsage},
+        CommandLineRun{"SwitchAfterABlank", MERIVOL_BINARY, Start::kNamedAsCmdFoundIt,
+                       L"merivol /?", false, kUsage},
+        CommandLineRun{"SwitchFoundOnPath", MERIVOL_BINARY, Start::kFoundOnPathBySystem,
+                       L"merivol /?", false, kUsage},
+        CommandLineRun{"PathThenSwitch", MERIVOL_BINARY, Start::kNamedAsCmdFoundIt,
+                       L"C:\\tools\\MERIVOL.EXE/?", false, kUsage},
+        CommandLineRun{"RecoverAsCmdStartsIt", MERIVOL_RECOVER_BINARY, Start::kNamedAsCmdFoundIt,
+                       L"merivol-recover list.cfg", false, "Nothing to recover"},
+        CommandLineRun{"RecoverFoundOnPath", MERIVOL_RECOVER_BINARY, Start::kFoundOnPathBySystem,
+                       L"merivol-recover list.cfg", false, "Nothing to recover"},
+        CommandLineRun{"RecoverSwitch", MERIVOL_RECOVER_BINARY, Start::kNamedAsCmdFoundIt,
+                       L"merivol-recover/?", false, "Usage: merivol-recover"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

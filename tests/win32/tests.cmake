@@ -16,8 +16,9 @@ target_link_libraries(merivol_tests PRIVATE merivol_recover merivol_process GTes
 target_link_options(merivol_tests PRIVATE -static)
 target_compile_definitions(merivol_tests PRIVATE
   MERIVOL_BINARY="$<TARGET_FILE:merivol>"
+  MERIVOL_RECOVER_BINARY="$<TARGET_FILE:merivol-recover>"
   MERIVOL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-add_dependencies(merivol_tests merivol)
+add_dependencies(merivol_tests merivol merivol-recover)
 
 if(CMAKE_CROSSCOMPILING)
   set_property(TARGET merivol_tests PROPERTY CROSSCOMPILING_EMULATOR
