@@ -52,6 +52,9 @@ bool SmbServer::start_on(int port, const std::filesystem::path& shared) {
                          "load printers = no",
                          "printcap name = /dev/null",
                          "disable spoolss = yes",
+                         // smbd would start samba-dcerpcd on demand, which leaves the
+                         // process group and outlives the test's stop.
+                         "rpc start on demand helpers = no",
                          "[" + std::string(kShare) + "]",
                          "path = " + shared.string(),
                          "read only = no",
