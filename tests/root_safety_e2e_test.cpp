@@ -456,7 +456,7 @@ class ReachableMount : public ::testing::TestWithParam<OpenMount> {};
 
 TEST_P(ReachableMount, RootRotatesOnlyWhereOthersCannotEnter) {
   if (::geteuid() != 0) GTEST_SKIP() << "the checks are root's";
-  MountedFileSystem mount(GetParam().kind);
+  MountedFileSystem mount(GetParam().kind, ShownModes::kDriversOwn);
   if (!mount.unavailable().empty()) GTEST_SKIP() << mount.unavailable();
   // The mount point where others may reach it: its directory open to everyone.
   ASSERT_EQ(::chmod(mount.root().parent_path().c_str(), 0755), 0);
