@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -32,11 +34,11 @@ EntryAt entry_at(std::string_view name);
 // that may be followed, or is not a link after all.
 EntryAt entry_behind_link(const EntryAt& entry);
 
-// As root: raises "access denied" when the open file `fd`, reached as `entry`, is a file that
-// another user could change or could have chosen: theirs, writable by group or others, or a
-// second name of a file linked in a place others may write where the system lets anyone link
-// root's files.
-void refuse_opened_file_others_could_change(int fd, const EntryAt& entry);
+// As root: raises "access denied" when the open file whose status is `status`, reached as
+// `entry`, is a file that another user could change or could have chosen: theirs, writable by
+// group or others, or a second name of a file linked in a place others may write where the
+// system lets anyone link root's files.
+void refuse_opened_file_others_could_change(const struct stat& status, const EntryAt& entry);
 
 // A descriptor of the directory that holds `entry`, of its own, open for reading (to lock and
 // flush it); -1 with errno when it cannot be opened.

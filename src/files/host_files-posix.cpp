@@ -77,7 +77,7 @@ HostFile regular_file_only(HostFile file, const EntryAt& entry) {
   if (::fstat(descriptor(file.handle()), &status) != 0) raise_last_errno();
   if (S_ISDIR(status.st_mode)) raise(ErrorCode::kAccessDenied);
   if (!S_ISREG(status.st_mode)) raise(ErrorCode::kWrongDeviceUse);
-  refuse_opened_file_others_could_change(descriptor(file.handle()), entry);
+  refuse_opened_file_others_could_change(status, entry);
   return file;
 }
 

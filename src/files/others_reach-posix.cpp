@@ -12,6 +12,7 @@
 
 #include "errors/failure.h"
 #include "files/checked_paths-posix.h"
+#include "files/errno_codes-posix.h"
 #include "files/others_reach-posix.h"
 #include "files/path_names-posix.h"
 #include "files/system_calls-posix.h"
@@ -33,8 +34,19 @@ namespace {
 constexpr int kMostLinksFollowed = 40;  // as the system's own limit (ELOOP)
 constexpr std::size_t kDeepest = 4096;  // directories above the current one
 
-// The refusal: EPERM when a rule refuses, the lookup's own errno when the walk cannot go on.
+// The refusal: EPERM when a rule refuses, ENOENT for a free name others could fill, EMLINK
+// for a second name of a file anyone could have linked.
 [[noreturn]] void refuse(int error_number) { raise(ErrorCode::kAccessDenied, error_number); }
+
+// A call of the walk failed: a name that cannot be looked up is refused with the lookup's own
+// errno; any other failure (no descriptor left, an I/O error) is what it is.
+[[noreturn]] void cannot_walk(int error_number) {
+  if (error_number == ENOENT || error_number == ENOTDIR || error_number == ELOOP ||
+      error_number == ENAMETOOLONG || error_number == EACCES) {
+    refuse(error_number);
+  }
+  raise_errno(error_number);
+}
 
 bool writable_by_others(const struct stat& status) {
   return (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
@@ -69,7 +81,7 @@ Directory checked_directory(int fd, const struct stat& status, dev_t parent_devi
 
 struct stat status_of(int fd) {
   struct stat status {};
-  if (system_calls().fstat(fd, &status) != 0) refuse(errno);
+  if (system_calls().fstat(fd, &status) != 0) cannot_walk(errno);
   return status;
 }
 
@@ -78,7 +90,7 @@ struct stat status_of(int fd) {
 int open_directory_named(int directory, const char* name) {
   const int fd =
       system_calls().openat(directory, name, O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC, 0);
-  if (fd < 0) refuse(errno);
+  if (fd < 0) cannot_walk(errno);
   return fd;
 }
 
@@ -93,7 +105,7 @@ struct Step {
 std::string link_target(int directory, const std::string& name) {
   char buffer[4096];
   const ssize_t length = system_calls().readlinkat(directory, name.c_str(), buffer, sizeof buffer);
-  if (length < 0) refuse(errno);
+  if (length < 0) cannot_walk(errno);
   if (static_cast<std::size_t>(length) >= sizeof buffer) refuse(ENAMETOOLONG);
   return std::string(buffer, static_cast<std::size_t>(length));
 }
@@ -109,7 +121,7 @@ Step step_into(int directory, const std::string& name) {
       if (system_calls().fstat(fd, &step.status) != 0) {
         const int error_number = errno;
         system_calls().close(fd);
-        refuse(error_number);
+        cannot_walk(error_number);
       }
       if (S_ISDIR(step.status.st_mode)) {
         step.kind = Step::Kind::kDirectory;
@@ -125,7 +137,7 @@ Step step_into(int directory, const std::string& name) {
       step.kind = Step::Kind::kMissing;
       return step;
     } else {
-      refuse(errno);
+      cannot_walk(errno);
     }
   } else {
     const int fd = system_calls().openat(
@@ -140,13 +152,13 @@ Step step_into(int directory, const std::string& name) {
       step.kind = Step::Kind::kMissing;
       return step;
     }
-    if (errno != ENOTDIR && errno != ELOOP) refuse(errno);
+    if (errno != ENOTDIR && errno != ELOOP) cannot_walk(errno);
     if (system_calls().fstatat(directory, name.c_str(), &step.status, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) {
         step.kind = Step::Kind::kMissing;
         return step;
       }
-      refuse(errno);
+      cannot_walk(errno);
     }
   }
   if (!S_ISLNK(step.status.st_mode)) {
@@ -190,7 +202,7 @@ class Walker {
     struct stat status {};
     if (system_calls().fstatat(entry.directory, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) !=
         0) {
-      refuse(errno);
+      cannot_walk(errno);
     }
     if (!S_ISLNK(status.st_mode)) refuse(ELOOP);
     refuse_unless_followable(status);
@@ -306,7 +318,7 @@ class Walker {
   std::vector<int> current_directory() {
     if (!current_.empty()) return current_;
     struct stat top {};
-    if (system_calls().fstatat(AT_FDCWD, "/", &top, 0) != 0) refuse(errno);
+    if (system_calls().fstatat(AT_FDCWD, "/", &top, 0) != 0) cannot_walk(errno);
     std::vector<std::pair<int, struct stat>> upwards;
     int fd = open_directory_named(AT_FDCWD, ".");
     upwards.emplace_back(fd, status_of(fd));
@@ -387,10 +399,8 @@ int open_directory_of(const EntryAt& entry) {
                                0);
 }
 
-void refuse_opened_file_others_could_change(int fd, const EntryAt& entry) {
+void refuse_opened_file_others_could_change(const struct stat& status, const EntryAt& entry) {
   if (!runs_as_root()) return;
-  struct stat status {};
-  if (system_calls().fstat(fd, &status) != 0) refuse(errno);
   if (status.st_uid != 0 || writable_by_others(status)) refuse(EPERM);
   const Directory& holder = walker().directory_with_fd(entry.directory);
   if (status.st_nlink > 1 && holder.others_may_add && others_may_link_roots_files()) {
@@ -410,7 +420,7 @@ void refuse_entries_others_could_change(std::span<const std::string_view> names)
       const int error_number = errno;
       // The temporary name is free before a run: taken later, the first rename fails.
       if (k == 0 && error_number == ENOENT) continue;
-      refuse(error_number);
+      cannot_walk(error_number);
     }
     if (status.st_uid != 0) refuse(EPERM);
     if (S_ISREG(status.st_mode) && status.st_nlink > 1 && others_may_link_roots_files()) {

@@ -184,7 +184,7 @@ void rename_without_replacing(std::string_view existing_name, std::string_view n
   if (look_up(existing, status) != 0) raise(ErrorCode::kFileNotFound, errno);
   if (!refuses_no_replace(error_number)) raise_rename_failure(error_number, new_name);
   // A directory cannot be linked, and a plain rename could replace an empty directory.
-  if (S_ISDIR(status.st_mode)) raise(ErrorCode::kNewNameInUse);
+  if (S_ISDIR(status.st_mode)) raise(ErrorCode::kNewNameInUse, error_number);
   if (move_by_link(existing, new_name) == LinkWay::kMoved) return;
   move_over_claim(existing_name, existing, new_name_as_given, new_name, set);
 }
