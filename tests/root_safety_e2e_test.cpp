@@ -14,6 +14,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/program_counters.h"
@@ -22,6 +23,7 @@
 #include "support/merivol_command.h"
 #include "support/mounted_file_system.h"
 #include "support/recover_command.h"
+#include "support/system_setting.h"
 #include "support/test_user.h"
 
 namespace merivol::testing {
@@ -87,6 +89,13 @@ class Layout {
     return entries;
   }
 
+  // The same, of root's entries alone: what her moves may add is hers.
+  std::map<std::string, std::string> roots_entries() const {
+    std::map<std::string, std::string> entries = snapshot();
+    std::erase_if(entries, [](const auto& entry) { return !entry.second.starts_with("owner 0:"); });
+    return entries;
+  }
+
   const TestUser& user() const { return user_; }
 
  private:
@@ -101,7 +110,26 @@ struct RootsRun {
   std::vector<std::string> strace = {};  // options; none: run as it is
   bool as_her = false;
   bool through_runuser = false;
+  fs::path trace_file = "/dev/null";  // strace's record
 };
+
+// strace holds the run for a second and a half as it enters its `k`th call of `call`, and
+// records the calls of that name, so that the test sees when the run is held there.
+std::vector<std::string> held_at(std::string_view call, int k) {
+  return {"-e", "trace=" + std::string(call), "-e",
+          "inject=" + std::string(call) + ":delay_enter=1500000:when=" + std::to_string(k)};
+}
+
+// How many calls of `call` the record shows begun.
+int calls_begun(const fs::path& record, const std::string& call) {
+  const std::string text = read_file_or_empty(record);
+  int count = 0;
+  for (std::size_t at = text.find(call + "("); at != std::string::npos;
+       at = text.find(call + "(", at + 1)) {
+    ++count;
+  }
+  return count;
+}
 
 std::vector<std::string> lines_of_file(const fs::path& path) {
   std::vector<std::string> lines;
@@ -128,7 +156,7 @@ ChildCommand command_for(const RootsRun& run, const Layout& layout) {
   command.working_directory = layout.path(run.directory);
   if (!run.strace.empty()) {
     TempDir unused;
-    command = program_under_strace(run.program, unused, run.strace, run.arguments);
+    command = program_under_strace(run.program, unused, run.strace, run.arguments, run.trace_file);
     command.working_directory = layout.path(run.directory);
   }
   if (run.as_her) command = layout.user().as_this_user(command);
@@ -149,6 +177,14 @@ struct Attack {
   std::function<RootsRun(const Layout&)> prepare;
   // merivol's error line; empty for merivol-recover, which refuses with exit status 1.
   std::string error_line;
+  // Her move, a shell command run as her in base, made while strace holds the run at call
+  // `window_call` of `window` (after every check a run made before that call), or, when the
+  // run never gets there, after it ended.
+  std::string window = {};
+  std::string her_move = {};
+  int window_call = 1;
+  // The system lets anyone link root's files (fs.protected_hardlinks=0) for this run.
+  bool anyone_may_link = false;
 };
 
 std::vector<std::string> in_secret_through(std::string_view dir) {
@@ -254,6 +290,84 @@ const Attack kAttacks[] = {
                        .arguments = {"--finish", l.full("rootdir/list.cfg")}};
      },
      ""},
+    // 1. A free name in public, filled after the checks: root's s3 would end up in her
+    // directory, and root's s1 name would hold her file.
+    {"FreeDirectoryInPublic",
+     [](const Layout& l) {
+       write_file(l.path("mal/x"), "her x\n");
+       l.user().give(l.path("mal/x"));
+       l.config("rootdir/list.cfg", {"../secret/s1", "../public/d/x", "../secret/s3"});
+       return RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}};
+     },
+     kAtStep1, "renameat2", "ln -s ../mal public/d"},
+    {"FreeNameInPublic",
+     [](const Layout& l) {
+       l.config("rootdir/list.cfg", {"../secret/s1", "../public/x", "../secret/s3"});
+       return RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}};
+     },
+     kAtStep1, "renameat2", "echo her x >public/x"},
+    // 2. Her link to a file of root's, where the system lets her make one.
+    {"HardLinkInPublic",
+     [](const Layout& l) {
+       write_file(l.path("rootdir/keep"), "root's keep\n");
+       write_file(l.path("public/r1"), "root's r1\n");
+       write_file(l.path("public/r3"), "root's r3\n");
+       l.user().run("/bin/ln", {l.full("rootdir/keep"), l.full("public/r2")});
+       l.config("rootdir/list.cfg", {"../public/r1", "../public/r2", "../public/r3"});
+       return RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}};
+     },
+     kAtStep1, "", "", 1, true},
+    {"HardLinkedConfigInPublic",
+     [](const Layout& l) {
+       l.config("rootdir/other.cfg", in_secret_through("../secret"));
+       l.user().run("/bin/ln", {l.full("rootdir/other.cfg"), l.full("public/MERIVOL.CFG")});
+       return RootsRun{.directory = "public"};
+     },
+     kAtTheProbe, "", "", 1, true},
+    // 6. Her directory below one only root may enter: she may be in it already.
+    {"HerDirectoryBelowAClosedOne",
+     [](const Layout& l) {
+       fs::create_directory(l.path("secret/hers"));
+       for (const char* name : {"x1", "x2", "x3"}) write_file(l.path("secret/hers") / name, name);
+       l.user().give(l.path("secret/hers"));
+       l.config("rootdir/list.cfg",
+                {"../secret/hers/x1", "../secret/hers/x2", "../secret/hers/x3"});
+       return RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}};
+     },
+     kAtStep1},
+    // 8. A named configuration file in public that is not there yet: hers by the open. (The
+    // run's first open is of /dev/tty, which it has not.)
+    {"ConfigInPublicWrittenLater",
+     [](const Layout& l) {
+       l.config("mal/her.cfg", in_secret_through("../secret"), true);
+       return RootsRun{.directory = "rootdir", .arguments = {"../public/list.cfg"}};
+     },
+     kAtTheOpen, "openat", "cp mal/her.cfg public/list.cfg", 2},
+    // Her link planted as MERIVOL.CFG once root's run is under way.
+    {"ConfigLinkPlantedLater", [](const Layout&) { return RootsRun{.directory = "public"}; },
+     kAtTheProbe, "openat", "ln -s ../secret/pub public/MERIVOL.CFG", 2},
+    // 4. merivol-recover after a run that stopped at step 2, with a name free in public.
+    {"RecoverFreeNameInPublic",
+     [](const Layout& l) {
+       write_file(l.path("rootdir/FILONE.TMP"), "root's r1\n");
+       write_file(l.path("public/r2"), "root's r2\n");
+       write_file(l.path("public/r3"), "root's r3\n");
+       l.config("rootdir/list.cfg", {"../public/r1", "../public/r2", "../public/r3"});
+       return RootsRun{.program = MERIVOL_RECOVER_BINARY,
+                       .directory = "rootdir",
+                       .arguments = {"--finish", "list.cfg"}};
+     },
+     "", "renameat2", "echo her r1 >public/r1"},
+    {"RecoverReportOfAFreeNameInPublic",
+     [](const Layout& l) {
+       write_file(l.path("rootdir/FILONE.TMP"), "root's r1\n");
+       write_file(l.path("public/r2"), "root's r2\n");
+       write_file(l.path("public/r3"), "root's r3\n");
+       l.config("rootdir/list.cfg", {"../public/r1", "../public/r2", "../public/r3"});
+       return RootsRun{
+           .program = MERIVOL_RECOVER_BINARY, .directory = "rootdir", .arguments = {"list.cfg"}};
+     },
+     ""},
 };
 
 class RootRun : public ::testing::TestWithParam<Attack> {
@@ -265,13 +379,33 @@ class RootRun : public ::testing::TestWithParam<Attack> {
 };
 
 TEST_P(RootRun, IsRefusedAndNothingChanges) {
+  const Attack& attack = GetParam();
+  std::optional<SystemSetting> hard_links;
+  if (attack.anyone_may_link) {
+    hard_links.emplace("/proc/sys/fs/protected_hardlinks", "0");
+    if (!hard_links->unavailable().empty()) GTEST_SKIP() << hard_links->unavailable();
+  }
   const Layout layout(user_);
-  const RootsRun run = GetParam().prepare(layout);
-  const auto before = layout.snapshot();
+  RootsRun run = attack.prepare(layout);
+  const auto before = layout.roots_entries();
+  const TempDir record;
+  if (!attack.window.empty()) {
+    run.strace = held_at(attack.window, attack.window_call);
+    run.trace_file = record / "calls";
+  }
 
-  const ProgramRun result = run_without_terminal(command_for(run, layout));
+  auto running = std::async(std::launch::async,
+                            [&] { return run_without_terminal(command_for(run, layout)); });
+  if (!attack.her_move.empty()) {
+    // Inside the window when the run gets there; after the run when it never does.
+    while (running.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready &&
+           calls_begun(run.trace_file, attack.window) < attack.window_call) {
+    }
+    EXPECT_TRUE(user_.run("/bin/sh", {"-c", attack.her_move}, layout.path("")));
+  }
+  const ProgramRun result = running.get();
 
-  if (GetParam().error_line.empty()) {
+  if (attack.error_line.empty()) {
     EXPECT_TRUE(result.exit.exited && result.exit.code == 1) << describe(result.exit);
     EXPECT_TRUE(holds(result.standard_error, "access denied (error 75)")) << result.standard_error;
     EXPECT_TRUE(holds(result.standard_error, "runuser -u OWNER")) << result.standard_error;
@@ -279,7 +413,7 @@ TEST_P(RootRun, IsRefusedAndNothingChanges) {
     EXPECT_TRUE(exited_normally(result)) << describe(result.exit);
     EXPECT_EQ(last_line(result.standard_error), GetParam().error_line) << result.standard_error;
   }
-  EXPECT_EQ(layout.snapshot(), before);
+  EXPECT_EQ(layout.roots_entries(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Attacks, RootRun, ::testing::ValuesIn(kAttacks), case_name);
@@ -313,17 +447,6 @@ const Allowed kAllowed[] = {
        return RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}};
      },
      {"public/r1", "public/r2", "public/r3"}},
-    // Nobody but root may pass through secret/, so what lies below it is out of her reach.
-    {"HersBelowARootOnlyDirectory",
-     [](const Layout& l) {
-       fs::create_directory(l.path("secret/hers"));
-       for (const char* name : {"x1", "x2", "x3"}) write_file(l.path("secret/hers") / name, name);
-       l.user().give(l.path("secret/hers"));
-       l.config("rootdir/list.cfg",
-                {"../secret/hers/x1", "../secret/hers/x2", "../secret/hers/x3"});
-       return RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}};
-     },
-     {"secret/hers/x1", "secret/hers/x2", "secret/hers/x3"}},
     {"HerselfInHerDirectory",
      [](const Layout& l) {
        l.config("mal/MERIVOL.CFG", {"m1", "m2", "m3"}, true);
