@@ -5,6 +5,8 @@
 // hers in her own, and root's run as her through runuser rotate as always.
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 
 #include "app/program_counters.h"
 #include "fault/fault_injection.h"
+#include "support/background_process.h"
 #include "support/case_names.h"
 #include "support/merivol_command.h"
 #include "support/mounted_file_system.h"
@@ -73,7 +76,9 @@ class Layout {
   // Every file and link under base with what it holds or points to, and who owns it.
   std::map<std::string, std::string> snapshot() const {
     std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(base_.path())) {
+    // A FUSE mount that shuts root out is passed over.
+    for (const auto& entry : fs::recursive_directory_iterator(
+             base_.path(), fs::directory_options::skip_permission_denied)) {
       struct stat status {};
       ::lstat(entry.path().c_str(), &status);
       std::string what = "owner " + std::to_string(status.st_uid) + ": ";
@@ -561,6 +566,151 @@ TEST_F(PermittedRun, RootsEntriesInPublicStayRootsDuringTheRun) {
   EXPECT_EQ(read_file(layout.path("public/r2")), "r3");
   EXPECT_EQ(read_file(layout.path("public/r3")), "r1");
 }
+
+// --- FUSE mounts: hers, and root's of her data ---------------------------------------------
+
+// A bindfs mount of `source` on `target`, made by her (through fusermount3, which lets her
+// give allow_other only where /etc/fuse.conf says user_allow_other) or by root, in the test's
+// own mount namespace, and unmounted when the object goes.
+class BindfsMount {
+ public:
+  BindfsMount(const TestUser* her, std::vector<std::string> options, const fs::path& source,
+              const fs::path& target)
+      : target_(target) {
+    const fs::path bindfs = "/usr/bin/bindfs";
+    if (::access(bindfs.c_str(), X_OK) != 0) {
+      unavailable_ = "bindfs is missing (Debian package bindfs)";
+      return;
+    }
+    std::vector<std::string> arguments = {"-f"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(), {source.string(), target.string()});
+    ChildCommand command{.program = bindfs, .arguments = arguments};
+    if (her != nullptr) command = her->as_this_user(command);
+    driver_ = BackgroundProcess(command.program, command.arguments, {});
+    struct stat above {};
+    ::stat(target.parent_path().c_str(), &above);
+    for (int tries = 0; tries < 500; ++tries) {
+      struct stat status {};
+      if (::stat(target.c_str(), &status) == 0 && status.st_dev != above.st_dev) return;
+      // Her mount without allow_other shuts root out: then the stat fails.
+      if (::stat(target.c_str(), &status) != 0 && errno == EACCES) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    unavailable_ = "bindfs did not mount " + target.string() + ": " + driver_.ended_how();
+  }
+  ~BindfsMount() {
+    ::umount2(target_.c_str(), MNT_DETACH);
+    driver_.stop();
+  }
+  BindfsMount(const BindfsMount&) = delete;
+  BindfsMount& operator=(const BindfsMount&) = delete;
+
+  const std::string& unavailable() const { return unavailable_; }
+
+ private:
+  fs::path target_;
+  BackgroundProcess driver_;
+  std::string unavailable_;
+};
+
+struct MountAttack {
+  const char* name;
+  bool hers;  // her mount, else root's
+  std::vector<std::string> options;
+  std::function<RootsRun(const Layout&)> prepare;
+  std::string error_line;  // empty for merivol-recover
+};
+
+// Her files, m1 to m3 in mal/src, shown at public/mnt (her directory, where she may mount);
+// root's run in that directory, with root's list.
+RootsRun run_on_the_mount(const Layout& l) {
+  l.config("rootdir/list.cfg", {"m1", "m2", "m3"});
+  return RootsRun{.directory = "public/mnt", .arguments = {l.full("rootdir/list.cfg")}};
+}
+
+const MountAttack kMountAttacks[] = {
+    // 3. Her mount shows every file as root's, and may answer each call as she likes.
+    {"HerMountShowingRoot",
+     true,
+     {"--force-user=root", "--force-group=root", "-o", "allow_other"},
+     run_on_the_mount,
+     kAtStep1},
+    // Without user_allow_other, her mount shuts root out: refused before anything changes.
+    {"HerMountWithoutAllowOther",
+     true,
+     {"--force-user=root", "--force-group=root"},
+     [](const Layout& l) {
+       l.config("rootdir/list.cfg", {"../public/mnt/m1", "../public/mnt/m2", "../public/mnt/m3"});
+       return RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}};
+     },
+     kAtStep1},
+    // 4. merivol-recover --finish after a run that stopped at step 2 on her mount.
+    {"RecoverOnHerMount",
+     true,
+     {"--force-user=root", "--force-group=root", "-o", "allow_other"},
+     [](const Layout& l) {
+       fs::rename(l.path("mal/src/m1"), l.path("mal/src/FILONE.TMP"));
+       l.config("rootdir/list.cfg", {"m1", "m2", "m3"});
+       return RootsRun{.program = MERIVOL_RECOVER_BINARY,
+                       .directory = "public/mnt",
+                       .arguments = {"--finish", l.full("rootdir/list.cfg")}};
+     },
+     ""},
+    // 7. Root's own mount of her directory, which no other user may enter: she still changes
+    // what lies under it.
+    {"RootsMountOfHerDirectory", false, {"--no-allow-other"}, run_on_the_mount, kAtStep1},
+};
+
+class FuseMountRun : public ::testing::TestWithParam<MountAttack> {
+ protected:
+  void SetUp() override {
+    if (!user_.unavailable().empty()) GTEST_SKIP() << user_.unavailable();
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      GTEST_SKIP() << "no mount namespace of the test's own";
+    }
+  }
+  TestUser user_;
+};
+
+TEST_P(FuseMountRun, IsRefusedAndNothingChanges) {
+  const MountAttack& attack = GetParam();
+  // What her mount needs, put back when the test ends.
+  const SystemSetting fuse_conf("/etc/fuse.conf",
+                                read_file_or_empty("/etc/fuse.conf") + "\nuser_allow_other\n");
+  const SystemSetting fuse_device("/dev/fuse", 0666);
+  if (!fuse_conf.unavailable().empty()) GTEST_SKIP() << fuse_conf.unavailable();
+  if (!fuse_device.unavailable().empty()) GTEST_SKIP() << fuse_device.unavailable();
+  const Layout layout(user_);
+  fs::create_directories(layout.path("mal/src"));
+  fs::create_directory(layout.path("public/mnt"));
+  for (const char* name : {"m1", "m2", "m3"}) {
+    write_file(layout.path("mal/src") / name, std::string("her ") + name + "\n");
+  }
+  user_.give(layout.path("mal"));
+  user_.give(layout.path("public/mnt"));
+  const RootsRun run = attack.prepare(layout);
+  const BindfsMount mount(attack.hers ? &user_ : nullptr, attack.options, layout.path("mal/src"),
+                          layout.path("public/mnt"));
+  if (!mount.unavailable().empty()) GTEST_SKIP() << mount.unavailable();
+  const auto before = layout.roots_entries();
+  const auto hers_before = files_under(layout.path("mal/src"));
+
+  const ProgramRun result = run_without_terminal(command_for(run, layout));
+
+  if (attack.error_line.empty()) {
+    EXPECT_TRUE(result.exit.exited && result.exit.code == 1) << describe(result.exit);
+    EXPECT_TRUE(holds(result.standard_error, "access denied (error 75)")) << result.standard_error;
+  } else {
+    EXPECT_TRUE(exited_normally(result)) << describe(result.exit);
+    EXPECT_EQ(last_line(result.standard_error), attack.error_line) << result.standard_error;
+  }
+  EXPECT_EQ(layout.roots_entries(), before);
+  EXPECT_EQ(files_under(layout.path("mal/src")), hers_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Attacks, FuseMountRun, ::testing::ValuesIn(kMountAttacks), case_name);
 
 // --- Mounts that show no permissions -------------------------------------------------------
 
