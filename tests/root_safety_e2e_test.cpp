@@ -4,6 +4,7 @@
 // run is refused before anything changes; root's runs in directories only root can change,
 // hers in her own, and root's run as her through runuser rotate as always.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -423,6 +424,98 @@ TEST_P(RootRun, IsRefusedAndNothingChanges) {
 
 INSTANTIATE_TEST_SUITE_P(Attacks, RootRun, ::testing::ValuesIn(kAttacks), case_name);
 
+class PathLongerThanPathMax : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!user_.unavailable().empty()) GTEST_SKIP() << user_.unavailable();
+  }
+  TestUser user_;
+};
+
+// 5. Her directory where the path of it is longer than PATH_MAX: no lookup of the whole path
+// can reach it, and root's run must check it all the same. Root's link rootdir/deep leads to
+// a directory of root's whose own path is almost PATH_MAX long; hers lies in it.
+class DeepTree {
+ public:
+  explicit DeepTree(const TestUser& her) {
+    ::chmod(dir_.path().c_str(), 0755);
+    int fd = ::open(dir_.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    std::string path = dir_.path().string();
+    while (path.size() < 3990) {
+      const std::string level(std::min<std::size_t>(200, 3990 - path.size() - 1), 'L');
+      ::mkdirat(fd, level.c_str(), 0755);
+      const int next = ::openat(fd, level.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      ::close(fd);
+      fd = next;
+      path += "/" + level;
+    }
+    // Past PATH_MAX from here on.
+    deepest_ = path;
+    ::mkdirat(fd, kHers.c_str(), 0755);
+    hers_ = ::openat(fd, kHers.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const char* name : {"s1", "s2", "s3"}) {
+      const int file = ::openat(hers_, name, O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+      const std::string contents = std::string("root's ") + name + "\n";
+      if (::write(file, contents.data(), contents.size()) < 0) ADD_FAILURE() << name;
+      ::close(file);
+    }
+    ::fchownat(fd, kHers.c_str(), her.uid(), her.gid(), 0);
+    ::close(fd);
+  }
+  ~DeepTree() {
+    for (const char* name : {"s1", "s2", "s3", "FILONE.TMP"}) ::unlinkat(hers_, name, 0);
+    ::close(hers_);
+    // The rest is short enough for a path.
+    const int fd = ::open(deepest_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ::unlinkat(fd, kHers.c_str(), AT_REMOVEDIR);
+    ::close(fd);
+  }
+  DeepTree(const DeepTree&) = delete;
+  DeepTree& operator=(const DeepTree&) = delete;
+
+  const std::string& deepest() const { return deepest_; }
+  // Her directory's name: with the path above, longer than PATH_MAX (4096).
+  static std::string name() { return std::string(110, 'h'); }
+
+  // What lies in her directory: each name with what it holds.
+  std::map<std::string, std::string> in_hers() const {
+    std::map<std::string, std::string> entries;
+    for (const char* name : {"s1", "s2", "s3", "FILONE.TMP"}) {
+      const int file = ::openat(hers_, name, O_RDONLY | O_CLOEXEC);
+      if (file < 0) continue;
+      char buffer[256];
+      const ssize_t got = ::read(file, buffer, sizeof buffer);
+      ::close(file);
+      entries[name] = std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+    return entries;
+  }
+
+ private:
+  inline static const std::string kHers = name();
+  TempDir dir_;
+  std::string deepest_;
+  int hers_ = -1;
+};
+
+TEST_F(PathLongerThanPathMax, HerDirectoryThereIsRefused) {
+  const Layout layout(user_);
+  const DeepTree tree(user_);
+  ASSERT_GT(tree.deepest().size() + 1 + DeepTree::name().size(), 4096u);
+  layout.link("rootdir/deep", tree.deepest(), false);
+  const std::string hers = "deep/" + DeepTree::name();
+  layout.config("rootdir/list.cfg", {hers + "/s1", hers + "/s2", hers + "/s3"});
+  const auto before = tree.in_hers();
+  ASSERT_EQ(before.size(), 3u);
+
+  const ProgramRun result = run_without_terminal(
+      command_for(RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}}, layout));
+
+  EXPECT_TRUE(exited_normally(result)) << describe(result.exit);
+  EXPECT_EQ(last_line(result.standard_error), kAtStep1) << result.standard_error;
+  EXPECT_EQ(tree.in_hers(), before);
+}
+
 // --- Rotated as always ---------------------------------------------------------------------
 
 struct Allowed {
@@ -501,6 +594,23 @@ TEST_P(PermittedRun, RotatesAsAlways) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, PermittedRun, ::testing::ValuesIn(kAllowed), case_name);
+
+// Where no other user can make a name, a missing one stays missing: the run fails at its own
+// step, as for any user, and what was done before it stays done.
+TEST_F(PermittedRun, RootsOwnMissingFileFailsAtItsStep) {
+  const Layout layout(user_);
+  layout.config("rootdir/list.cfg", {"../secret/s1", "../secret/missing", "../secret/s3"});
+  const RootsRun run{.directory = "rootdir", .arguments = {"list.cfg"}};
+
+  const ProgramRun result = run_without_terminal(command_for(run, layout));
+
+  EXPECT_TRUE(exited_normally(result)) << describe(result.exit);
+  EXPECT_EQ(last_line(result.standard_error), error_line(53, call_site::rename_step(3, 2)))
+      << result.standard_error;
+  EXPECT_EQ(read_file(layout.path("rootdir/FILONE.TMP")), "root's s1\n");
+  EXPECT_FALSE(fs::exists(layout.path("secret/s1")));
+  EXPECT_EQ(read_file(layout.path("secret/s3")), "root's s3\n");
+}
 
 // The root crontab of examples/timers, its command as cron runs it, for a roster that she owns:
 // rotated as her, and the screen of the good run in her rotation.log.
