@@ -353,7 +353,7 @@ const Attack kAttacks[] = {
     {"ConfigLinkPlantedLater", [](const Layout&) { return RootsRun{.directory = "public"}; },
      kAtTheProbe, "openat", "ln -s ../secret/pub public/MERIVOL.CFG", 2},
     // 4. merivol-recover after a run that stopped at step 2, with a name free in public.
-    {"RecoverFreeNameInPublic",
+    {"RecoverFinishOnAFreeName",
      [](const Layout& l) {
        write_file(l.path("rootdir/FILONE.TMP"), "root's r1\n");
        write_file(l.path("public/r2"), "root's r2\n");
@@ -364,7 +364,7 @@ const Attack kAttacks[] = {
                        .arguments = {"--finish", "list.cfg"}};
      },
      "", "renameat2", "echo her r1 >public/r1"},
-    {"RecoverReportOfAFreeNameInPublic",
+    {"RecoverReportOnAFreeName",
      [](const Layout& l) {
        write_file(l.path("rootdir/FILONE.TMP"), "root's r1\n");
        write_file(l.path("public/r2"), "root's r2\n");

@@ -61,10 +61,6 @@ struct Directory {
   int parent = -1;      // the directory the walk found it in; -1 for "/"
 };
 
-bool same_directory(const Directory& directory, const struct stat& status) {
-  return directory.device == status.st_dev && directory.inode == status.st_ino;
-}
-
 // Checks the directory `fd` on its own descriptor; `parent_device` tells a mount's root.
 Directory checked_directory(int fd, const struct stat& status, dev_t parent_device) {
   if (status.st_dev != parent_device) {
@@ -216,7 +212,6 @@ class Walker {
     children_.clear();
     entries_.clear();
     current_.clear();
-    root_ = -1;
   }
 
   const Directory& directory_with_fd(int fd) const {
@@ -254,7 +249,7 @@ class Walker {
     // The components still to walk, the next one last.
     std::vector<std::string> pending(components.rbegin(), components.rend());
     while (!pending.empty()) {
-      const std::string component = std::move(pending.back());
+      const std::string component = pending.back();
       pending.pop_back();
       if (component == ".") continue;
       if (component == "..") {
@@ -303,31 +298,23 @@ class Walker {
   }
 
   // "/", opened and checked once.
-  int root() {
-    if (root_ < 0) {
-      const int fd = open_directory_named(AT_FDCWD, "/");
-      const struct stat status = status_of(fd);
-      root_ = add(checked_directory(fd, status, status.st_dev), -1);
-    }
-    return root_;
-  }
+  // "/", as the walk up from the current directory found it: never looked up by its name,
+  // which an emulator's system root (qemu -L) or a chroot could answer otherwise.
+  int root() { return current_directory().front(); }
 
   // The directories from "/" down to the current one, found upwards through ".." from the
   // current directory itself, so that no path of it is ever looked up: each is checked on
   // its descriptor, whether or not others may pass through the ones above it.
   std::vector<int> current_directory() {
     if (!current_.empty()) return current_;
-    struct stat top {};
-    if (system_calls().fstatat(AT_FDCWD, "/", &top, 0) != 0) cannot_walk(errno);
     std::vector<std::pair<int, struct stat>> upwards;
     int fd = open_directory_named(AT_FDCWD, ".");
     upwards.emplace_back(fd, status_of(fd));
-    while (upwards.back().second.st_dev != top.st_dev ||
-           upwards.back().second.st_ino != top.st_ino) {
+    for (;;) {
       if (upwards.size() > kDeepest) refuse(ELOOP);
       fd = open_directory_named(upwards.back().first, "..");
       const struct stat status = status_of(fd);
-      // Above the process's root directory there is nothing more.
+      // The process's root directory is its own parent.
       if (status.st_dev == upwards.back().second.st_dev &&
           status.st_ino == upwards.back().second.st_ino) {
         system_calls().close(fd);
@@ -341,7 +328,6 @@ class Walker {
       const int parent = current_.empty() ? -1 : current_.back();
       current_.push_back(add(checked_directory(directory_fd, status, above), parent));
     }
-    if (root_ < 0 && same_directory(directories_[current_.front()], top)) root_ = current_.front();
     return current_;
   }
 
@@ -358,7 +344,6 @@ class Walker {
   std::map<std::pair<int, std::string>, int> children_;
   std::map<std::string, EntryAt> entries_;
   std::vector<int> current_;
-  int root_ = -1;
 };
 
 Walker& walker() {

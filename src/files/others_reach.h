@@ -28,7 +28,8 @@ bool runs_as_root();
 void refuse_entries_others_could_change(std::span<const std::string_view> names);
 
 // Closes what the checks made as root hold open: the directories they walked through. A name
-// used after it is walked and checked again.
+// used after it is walked and checked again. The walk takes the current directory as fixed: a
+// process that changes it (the program never does) calls this first.
 void forget_checked_directories() noexcept;
 
 }  // namespace merivol
