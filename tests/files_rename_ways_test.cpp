@@ -192,7 +192,10 @@ const WayCase kWayCases[] = {
      }(),
      true,
      [](SystemCallFaults& faults) {
-       faults.before(Call::kRenameat, 1, [] { testing::write_file("new", "theirs"); });
+       faults.before(Call::kRenameat, 1, [] {
+         fs::permissions("new", fs::perms::owner_read | fs::perms::owner_write);
+         testing::write_file("new", "theirs");
+       });
      }},
 };
 

@@ -208,10 +208,17 @@ class Walker {
   // Closes every directory the walk holds, and forgets every name.
   void forget() noexcept {
     for (const Directory& directory : directories_) system_calls().close(directory.fd);
+    // Those of the way up that no walk checked.
+    for (std::size_t k = 0; k < upwards_.size(); ++k) {
+      if (!checked_upwards_[k]) system_calls().close(upwards_[k].first);
+    }
     directories_.clear();
     children_.clear();
     entries_.clear();
     current_.clear();
+    upwards_.clear();
+    checked_upwards_.clear();
+    root_ = -1;
   }
 
   const Directory& directory_with_fd(int fd) const {
@@ -297,37 +304,52 @@ class Walker {
     return static_cast<int>(directories_.size()) - 1;
   }
 
-  // "/", opened and checked once.
   // "/", as the walk up from the current directory found it: never looked up by its name,
-  // which an emulator's system root (qemu -L) or a chroot could answer otherwise.
-  int root() { return current_directory().front(); }
+  // which an emulator's system root (qemu -L) or a chroot could answer otherwise. Only "/"
+  // itself is checked here; the directories below it are checked as a walk passes them.
+  int root() {
+    if (root_ < 0) {
+      const auto& [fd, status] = upwards().back();
+      root_ = add(checked_directory(fd, status, status.st_dev), -1);
+      checked_upwards_.back() = true;
+    }
+    return root_;
+  }
 
-  // The directories from "/" down to the current one, found upwards through ".." from the
-  // current directory itself, so that no path of it is ever looked up: each is checked on
-  // its descriptor, whether or not others may pass through the ones above it.
-  std::vector<int> current_directory() {
-    if (!current_.empty()) return current_;
-    std::vector<std::pair<int, struct stat>> upwards;
+  // The directories from the current one up to "/", found through ".." from the current
+  // directory itself, so that no path of it is ever looked up; opened once, not yet checked.
+  const std::vector<std::pair<int, struct stat>>& upwards() {
+    if (!upwards_.empty()) return upwards_;
     int fd = open_directory_named(AT_FDCWD, ".");
-    upwards.emplace_back(fd, status_of(fd));
+    upwards_.emplace_back(fd, status_of(fd));
     for (;;) {
-      if (upwards.size() > kDeepest) refuse(ELOOP);
-      fd = open_directory_named(upwards.back().first, "..");
+      if (upwards_.size() > kDeepest) refuse(ELOOP);
+      fd = open_directory_named(upwards_.back().first, "..");
       const struct stat status = status_of(fd);
       // The process's root directory is its own parent.
-      if (status.st_dev == upwards.back().second.st_dev &&
-          status.st_ino == upwards.back().second.st_ino) {
+      if (status.st_dev == upwards_.back().second.st_dev &&
+          status.st_ino == upwards_.back().second.st_ino) {
         system_calls().close(fd);
         break;
       }
-      upwards.emplace_back(fd, status);
+      upwards_.emplace_back(fd, status);
     }
-    for (std::size_t k = upwards.size(); k-- > 0;) {
-      const auto& [directory_fd, status] = upwards[k];
-      const dev_t above = k + 1 < upwards.size() ? upwards[k + 1].second.st_dev : status.st_dev;
-      const int parent = current_.empty() ? -1 : current_.back();
-      current_.push_back(add(checked_directory(directory_fd, status, above), parent));
+    checked_upwards_.assign(upwards_.size(), false);
+    return upwards_;
+  }
+
+  // The directories from "/" down to the current one, each checked on its descriptor,
+  // whether or not others may pass through the ones above it.
+  std::vector<int> current_directory() {
+    if (!current_.empty()) return current_;
+    std::vector<int> stack = {root()};
+    const auto& chain = upwards();
+    for (std::size_t k = chain.size() - 1; k-- > 0;) {
+      const auto& [fd, status] = chain[k];
+      stack.push_back(add(checked_directory(fd, status, chain[k + 1].second.st_dev), stack.back()));
+      checked_upwards_[k] = true;
     }
+    current_ = std::move(stack);
     return current_;
   }
 
@@ -344,6 +366,9 @@ class Walker {
   std::map<std::pair<int, std::string>, int> children_;
   std::map<std::string, EntryAt> entries_;
   std::vector<int> current_;
+  std::vector<std::pair<int, struct stat>> upwards_;
+  std::vector<bool> checked_upwards_;  // whether each of upwards_ is among directories_
+  int root_ = -1;
 };
 
 Walker& walker() {
