@@ -695,7 +695,9 @@ class BindfsMount {
     std::vector<std::string> arguments = {"-f"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.insert(arguments.end(), {source.string(), target.string()});
-    ChildCommand command{.program = bindfs, .arguments = arguments};
+    ChildCommand command;
+    command.program = bindfs;
+    command.arguments = arguments;
     if (her != nullptr) command = her->as_this_user(command);
     driver_ = BackgroundProcess(command.program, command.arguments, {});
     struct stat above {};

@@ -3,6 +3,8 @@
 // A setting of the machine changed for the length of a test and put back when the object
 // goes, also when the test fails: a sysctl under /proc/sys, a line of /etc/fuse.conf, the mode
 // of a device. Only root can change them; unavailable() then says why, and nothing changed.
+// Tests that change the same setting take turns (a lock file of each setting's own, held for
+// the object's life), so that each finds and puts back what the machine had.
 
 #include <sys/types.h>
 
@@ -26,7 +28,10 @@ class SystemSetting {
   const std::string& unavailable() const { return unavailable_; }
 
  private:
+  void take_turn();
+
   std::filesystem::path file_;
+  int turn_ = -1;  // the lock file's descriptor
   std::optional<std::string> old_contents_;
   std::optional<mode_t> old_mode_;
   bool existed_ = true;
