@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "support/case_names.h"
+#include "support/temp_dir.h"
 
 namespace merivol {
 namespace {
@@ -106,6 +109,25 @@ TEST(EnvironmentCodeset, ReadsTheLocaleOfTheEnvironment) {
     ScopedLcAll lc_all(c.lc_all);
     EXPECT_EQ(environment_codeset(), c.codeset) << c.lc_all;
   }
+}
+
+// A locale of someone's own, made with localedef in a directory that LOCPATH names: another
+// user's run reads it, root's never does (it would parse a file whoever set LOCPATH chose), and
+// LOCPATH is gone from root's environment afterwards.
+TEST(EnvironmentCodeset, RootTakesLocalesFromTheSystemAlone) {
+  const testing::TempDir dir;
+  const std::string locale = (dir / "xx_YY").string();
+  if (std::system(("localedef -i POSIX -f UTF-8 '" + locale + "' >/dev/null 2>&1").c_str()) != 0 &&
+      !std::filesystem::exists(dir / "xx_YY" / "LC_CTYPE")) {
+    GTEST_SKIP() << "localedef cannot make a locale here (Debian package locales)";
+  }
+  ScopedLcAll lc_all("xx_YY");
+  ::setenv("LOCPATH", dir.path().c_str(), 1);
+  const bool root = ::geteuid() == 0;
+
+  EXPECT_EQ(environment_codeset(), root ? "ANSI_X3.4-1968" : "UTF-8");
+  EXPECT_EQ(std::getenv("LOCPATH") == nullptr, root);
+  ::unsetenv("LOCPATH");
 }
 
 }  // namespace

@@ -65,13 +65,17 @@ struct OpenFailureCase {
   const char* label;
   std::string name;
   unsigned code;
+  // Run as root, a name whose lookup fails is refused as one root cannot vouch for.
+  unsigned code_as_root = 0;
+
+  unsigned expected() const { return code_as_root != 0 && ::geteuid() == 0 ? code_as_root : code; }
 };
 
 const OpenFailureCase kInputFailures[] = {
     {"Missing", "missing", 53},
     {"LongestNameMissing", std::string(127, 'a'), 53},
     {"MissingDirectory", "nodir/file", 76},
-    {"FileAsDirectory", "file/x", 76},
+    {"FileAsDirectory", "file/x", 76, 75},
     {"Empty", "", 64},
     {"Asterisk", "fil*", 64},
     {"QuestionMark", "fil?", 64},
@@ -92,7 +96,7 @@ class OpenInputFailureTest : public OpenTest,
                              public ::testing::WithParamInterface<OpenFailureCase> {};
 
 TEST_P(OpenInputFailureTest, RaisesCodeNumberStaysFree) {
-  EXPECT_EQ(failure_code([&] { files_.open_input(GetParam().name, 1); }), GetParam().code);
+  EXPECT_EQ(failure_code([&] { files_.open_input(GetParam().name, 1); }), GetParam().expected());
   EXPECT_EQ(failure_code([&] { files_.file_length(1); }), 52u);
   files_.open_input("file", 1);
   EXPECT_EQ(files_.read_line(1), "A");
@@ -117,7 +121,7 @@ class OpenProbeFailureTest : public OpenTest,
 
 TEST_P(OpenProbeFailureTest, RaisesCodeCreatesNothing) {
   const auto before = std::distance(fs::directory_iterator("."), {});
-  EXPECT_EQ(failure_code([&] { files_.open_probe(GetParam().name, 1); }), GetParam().code);
+  EXPECT_EQ(failure_code([&] { files_.open_probe(GetParam().name, 1); }), GetParam().expected());
   EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), before);
   EXPECT_EQ(failure_code([&] { files_.file_length(1); }), 52u);
 }

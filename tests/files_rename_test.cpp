@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -124,41 +123,6 @@ TEST_F(RenameTest, ANewNameOnAnotherFileSystemRaisesAcrossDrives) {
   EXPECT_FALSE(fs::exists(target));
   fs::remove(target);
   EXPECT_EQ(tree_of(dir_.path()), kStartTree);
-}
-
-// Some file systems cannot rename without replacing. Under strace, every renameat2 of a child
-// run of this program fails with EINVAL as it does there; the child's renames must still
-// refuse to replace anything and still move the file.
-TEST(RenameWithoutNoReplace, NeverReplacesAndStillMoves) {
-  if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "strace cannot trace here";
-  }
-  testing::TempDir dir;
-  dir.write("a", "a");
-  dir.write("b", "b");
-  fs::create_directory(dir / "sub");
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
-  const std::string command = "MERIVOL_RENAME_DIR='" + dir.path().string() +
-                              "' strace -f -qq -o /dev/null -e inject=renameat2:error=EINVAL '" +
-                              self +
-                              "' --gtest_also_run_disabled_tests "
-                              "--gtest_filter=RenameWithoutNoReplace.DISABLED_ChildRun >/dev/null";
-  EXPECT_EQ(std::system(command.c_str()), 0);
-
-  const std::map<std::string, std::string> expected = {
-      {"b", "b"}, {"moved", "a"}, {"sub", "<dir>"}};
-  EXPECT_EQ(tree_of(dir.path()), expected);
-}
-
-TEST(RenameWithoutNoReplace, DISABLED_ChildRun) {
-  const char* dir = std::getenv("MERIVOL_RENAME_DIR");
-  ASSERT_NE(dir, nullptr);
-  testing::WorkingDirectory cwd(dir);
-  SystemFileServices files;
-  EXPECT_EQ(failure_code([&] { files.rename_file("a", "b"); }), 58u);
-  EXPECT_EQ(failure_code([&] { files.rename_file("sub", "sub2"); }), 58u);
-  EXPECT_EQ(failure_code([&] { files.rename_file("a", "nodir/a"); }), 76u);
-  EXPECT_EQ(failure_code([&] { files.rename_file("a", "moved"); }), 0u);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 // run is refused before anything changes; root's runs in directories only root can change,
 // hers in her own, and root's run as her through runuser rotate as always.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,14 +17,17 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/program_counters.h"
 #include "fault/fault_injection.h"
+#include "support/background_process.h"
 #include "support/case_names.h"
 #include "support/merivol_command.h"
 #include "support/mounted_file_system.h"
 #include "support/recover_command.h"
+#include "support/system_setting.h"
 #include "support/test_user.h"
 
 namespace merivol::testing {
@@ -71,7 +77,9 @@ class Layout {
   // Every file and link under base with what it holds or points to, and who owns it.
   std::map<std::string, std::string> snapshot() const {
     std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(base_.path())) {
+    // A FUSE mount that shuts root out is passed over.
+    for (const auto& entry : fs::recursive_directory_iterator(
+             base_.path(), fs::directory_options::skip_permission_denied)) {
       struct stat status {};
       ::lstat(entry.path().c_str(), &status);
       std::string what = "owner " + std::to_string(status.st_uid) + ": ";
@@ -84,6 +92,13 @@ class Layout {
       }
       entries[fs::relative(entry.path(), base_.path()).string()] = what;
     }
+    return entries;
+  }
+
+  // The same, of root's entries alone: what her moves may add is hers.
+  std::map<std::string, std::string> roots_entries() const {
+    std::map<std::string, std::string> entries = snapshot();
+    std::erase_if(entries, [](const auto& entry) { return !entry.second.starts_with("owner 0:"); });
     return entries;
   }
 
@@ -101,7 +116,26 @@ struct RootsRun {
   std::vector<std::string> strace = {};  // options; none: run as it is
   bool as_her = false;
   bool through_runuser = false;
+  fs::path trace_file = "/dev/null";  // strace's record
 };
+
+// strace holds the run for a second and a half as it enters its `k`th call of `call`, and
+// records the calls of that name, so that the test sees when the run is held there.
+std::vector<std::string> held_at(std::string_view call, int k) {
+  return {"-e", "trace=" + std::string(call), "-e",
+          "inject=" + std::string(call) + ":delay_enter=1500000:when=" + std::to_string(k)};
+}
+
+// How many calls of `call` the record shows begun.
+int calls_begun(const fs::path& record, const std::string& call) {
+  const std::string text = read_file_or_empty(record);
+  int count = 0;
+  for (std::size_t at = text.find(call + "("); at != std::string::npos;
+       at = text.find(call + "(", at + 1)) {
+    ++count;
+  }
+  return count;
+}
 
 std::vector<std::string> lines_of_file(const fs::path& path) {
   std::vector<std::string> lines;
@@ -128,7 +162,7 @@ ChildCommand command_for(const RootsRun& run, const Layout& layout) {
   command.working_directory = layout.path(run.directory);
   if (!run.strace.empty()) {
     TempDir unused;
-    command = program_under_strace(run.program, unused, run.strace, run.arguments);
+    command = program_under_strace(run.program, unused, run.strace, run.arguments, run.trace_file);
     command.working_directory = layout.path(run.directory);
   }
   if (run.as_her) command = layout.user().as_this_user(command);
@@ -149,6 +183,14 @@ struct Attack {
   std::function<RootsRun(const Layout&)> prepare;
   // merivol's error line; empty for merivol-recover, which refuses with exit status 1.
   std::string error_line;
+  // Her move, a shell command run as her in base, made while strace holds the run at call
+  // `window_call` of `window` (after every check a run made before that call), or, when the
+  // run never gets there, after it ended.
+  std::string window = {};
+  std::string her_move = {};
+  int window_call = 1;
+  // The system lets anyone link root's files (fs.protected_hardlinks=0) for this run.
+  bool anyone_may_link = false;
 };
 
 std::vector<std::string> in_secret_through(std::string_view dir) {
@@ -254,6 +296,84 @@ const Attack kAttacks[] = {
                        .arguments = {"--finish", l.full("rootdir/list.cfg")}};
      },
      ""},
+    // 1. A free name in public, filled after the checks: root's s3 would end up in her
+    // directory, and root's s1 name would hold her file.
+    {"FreeDirectoryInPublic",
+     [](const Layout& l) {
+       write_file(l.path("mal/x"), "her x\n");
+       l.user().give(l.path("mal/x"));
+       l.config("rootdir/list.cfg", {"../secret/s1", "../public/d/x", "../secret/s3"});
+       return RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}};
+     },
+     kAtStep1, "renameat2", "ln -s ../mal public/d"},
+    {"FreeNameInPublic",
+     [](const Layout& l) {
+       l.config("rootdir/list.cfg", {"../secret/s1", "../public/x", "../secret/s3"});
+       return RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}};
+     },
+     kAtStep1, "renameat2", "echo her x >public/x"},
+    // 2. Her link to a file of root's, where the system lets her make one.
+    {"HardLinkInPublic",
+     [](const Layout& l) {
+       write_file(l.path("rootdir/keep"), "root's keep\n");
+       write_file(l.path("public/r1"), "root's r1\n");
+       write_file(l.path("public/r3"), "root's r3\n");
+       l.user().run("/bin/ln", {l.full("rootdir/keep"), l.full("public/r2")});
+       l.config("rootdir/list.cfg", {"../public/r1", "../public/r2", "../public/r3"});
+       return RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}};
+     },
+     kAtStep1, "", "", 1, true},
+    {"HardLinkedConfigInPublic",
+     [](const Layout& l) {
+       l.config("rootdir/other.cfg", in_secret_through("../secret"));
+       l.user().run("/bin/ln", {l.full("rootdir/other.cfg"), l.full("public/MERIVOL.CFG")});
+       return RootsRun{.directory = "public"};
+     },
+     kAtTheProbe, "", "", 1, true},
+    // 6. Her directory below one only root may enter: she may be in it already.
+    {"HerDirectoryBelowAClosedOne",
+     [](const Layout& l) {
+       fs::create_directory(l.path("secret/hers"));
+       for (const char* name : {"x1", "x2", "x3"}) write_file(l.path("secret/hers") / name, name);
+       l.user().give(l.path("secret/hers"));
+       l.config("rootdir/list.cfg",
+                {"../secret/hers/x1", "../secret/hers/x2", "../secret/hers/x3"});
+       return RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}};
+     },
+     kAtStep1},
+    // 8. A named configuration file in public that is not there yet: hers by the open. (The
+    // run's first open is of /dev/tty, which it has not.)
+    {"ConfigInPublicWrittenLater",
+     [](const Layout& l) {
+       l.config("mal/her.cfg", in_secret_through("../secret"), true);
+       return RootsRun{.directory = "rootdir", .arguments = {"../public/list.cfg"}};
+     },
+     kAtTheOpen, "openat", "cp mal/her.cfg public/list.cfg", 2},
+    // Her link planted as MERIVOL.CFG once root's run is under way.
+    {"ConfigLinkPlantedLater", [](const Layout&) { return RootsRun{.directory = "public"}; },
+     kAtTheProbe, "openat", "ln -s ../secret/pub public/MERIVOL.CFG", 2},
+    // 4. merivol-recover after a run that stopped at step 2, with a name free in public.
+    {"RecoverFinishOnAFreeName",
+     [](const Layout& l) {
+       write_file(l.path("rootdir/FILONE.TMP"), "root's r1\n");
+       write_file(l.path("public/r2"), "root's r2\n");
+       write_file(l.path("public/r3"), "root's r3\n");
+       l.config("rootdir/list.cfg", {"../public/r1", "../public/r2", "../public/r3"});
+       return RootsRun{.program = MERIVOL_RECOVER_BINARY,
+                       .directory = "rootdir",
+                       .arguments = {"--finish", "list.cfg"}};
+     },
+     "", "renameat2", "echo her r1 >public/r1"},
+    {"RecoverReportOnAFreeName",
+     [](const Layout& l) {
+       write_file(l.path("rootdir/FILONE.TMP"), "root's r1\n");
+       write_file(l.path("public/r2"), "root's r2\n");
+       write_file(l.path("public/r3"), "root's r3\n");
+       l.config("rootdir/list.cfg", {"../public/r1", "../public/r2", "../public/r3"});
+       return RootsRun{
+           .program = MERIVOL_RECOVER_BINARY, .directory = "rootdir", .arguments = {"list.cfg"}};
+     },
+     ""},
 };
 
 class RootRun : public ::testing::TestWithParam<Attack> {
@@ -265,13 +385,33 @@ class RootRun : public ::testing::TestWithParam<Attack> {
 };
 
 TEST_P(RootRun, IsRefusedAndNothingChanges) {
+  const Attack& attack = GetParam();
+  std::optional<SystemSetting> hard_links;
+  if (attack.anyone_may_link) {
+    hard_links.emplace("/proc/sys/fs/protected_hardlinks", "0");
+    if (!hard_links->unavailable().empty()) GTEST_SKIP() << hard_links->unavailable();
+  }
   const Layout layout(user_);
-  const RootsRun run = GetParam().prepare(layout);
-  const auto before = layout.snapshot();
+  RootsRun run = attack.prepare(layout);
+  const auto before = layout.roots_entries();
+  const TempDir record;
+  if (!attack.window.empty()) {
+    run.strace = held_at(attack.window, attack.window_call);
+    run.trace_file = record / "calls";
+  }
 
-  const ProgramRun result = run_without_terminal(command_for(run, layout));
+  auto running = std::async(std::launch::async,
+                            [&] { return run_without_terminal(command_for(run, layout)); });
+  if (!attack.her_move.empty()) {
+    // Inside the window when the run gets there; after the run when it never does.
+    while (running.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready &&
+           calls_begun(run.trace_file, attack.window) < attack.window_call) {
+    }
+    EXPECT_TRUE(user_.run("/bin/sh", {"-c", attack.her_move}, layout.path("")));
+  }
+  const ProgramRun result = running.get();
 
-  if (GetParam().error_line.empty()) {
+  if (attack.error_line.empty()) {
     EXPECT_TRUE(result.exit.exited && result.exit.code == 1) << describe(result.exit);
     EXPECT_TRUE(holds(result.standard_error, "access denied (error 75)")) << result.standard_error;
     EXPECT_TRUE(holds(result.standard_error, "runuser -u OWNER")) << result.standard_error;
@@ -279,10 +419,102 @@ TEST_P(RootRun, IsRefusedAndNothingChanges) {
     EXPECT_TRUE(exited_normally(result)) << describe(result.exit);
     EXPECT_EQ(last_line(result.standard_error), GetParam().error_line) << result.standard_error;
   }
-  EXPECT_EQ(layout.snapshot(), before);
+  EXPECT_EQ(layout.roots_entries(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Attacks, RootRun, ::testing::ValuesIn(kAttacks), case_name);
+
+class PathLongerThanPathMax : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!user_.unavailable().empty()) GTEST_SKIP() << user_.unavailable();
+  }
+  TestUser user_;
+};
+
+// 5. Her directory where the path of it is longer than PATH_MAX: no lookup of the whole path
+// can reach it, and root's run must check it all the same. Root's link rootdir/deep leads to
+// a directory of root's whose own path is almost PATH_MAX long; hers lies in it.
+class DeepTree {
+ public:
+  explicit DeepTree(const TestUser& her) {
+    ::chmod(dir_.path().c_str(), 0755);
+    int fd = ::open(dir_.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    std::string path = dir_.path().string();
+    while (path.size() < 3990) {
+      const std::string level(std::min<std::size_t>(200, 3990 - path.size() - 1), 'L');
+      ::mkdirat(fd, level.c_str(), 0755);
+      const int next = ::openat(fd, level.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      ::close(fd);
+      fd = next;
+      path += "/" + level;
+    }
+    // Past PATH_MAX from here on.
+    deepest_ = path;
+    ::mkdirat(fd, kHers.c_str(), 0755);
+    hers_ = ::openat(fd, kHers.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const char* name : {"s1", "s2", "s3"}) {
+      const int file = ::openat(hers_, name, O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+      const std::string contents = std::string("root's ") + name + "\n";
+      if (::write(file, contents.data(), contents.size()) < 0) ADD_FAILURE() << name;
+      ::close(file);
+    }
+    ::fchownat(fd, kHers.c_str(), her.uid(), her.gid(), 0);
+    ::close(fd);
+  }
+  ~DeepTree() {
+    for (const char* name : {"s1", "s2", "s3", "FILONE.TMP"}) ::unlinkat(hers_, name, 0);
+    ::close(hers_);
+    // The rest is short enough for a path.
+    const int fd = ::open(deepest_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ::unlinkat(fd, kHers.c_str(), AT_REMOVEDIR);
+    ::close(fd);
+  }
+  DeepTree(const DeepTree&) = delete;
+  DeepTree& operator=(const DeepTree&) = delete;
+
+  const std::string& deepest() const { return deepest_; }
+  // Her directory's name: with the path above, longer than PATH_MAX (4096).
+  static std::string name() { return std::string(110, 'h'); }
+
+  // What lies in her directory: each name with what it holds.
+  std::map<std::string, std::string> in_hers() const {
+    std::map<std::string, std::string> entries;
+    for (const char* name : {"s1", "s2", "s3", "FILONE.TMP"}) {
+      const int file = ::openat(hers_, name, O_RDONLY | O_CLOEXEC);
+      if (file < 0) continue;
+      char buffer[256];
+      const ssize_t got = ::read(file, buffer, sizeof buffer);
+      ::close(file);
+      entries[name] = std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+    return entries;
+  }
+
+ private:
+  inline static const std::string kHers = name();
+  TempDir dir_;
+  std::string deepest_;
+  int hers_ = -1;
+};
+
+TEST_F(PathLongerThanPathMax, HerDirectoryThereIsRefused) {
+  const Layout layout(user_);
+  const DeepTree tree(user_);
+  ASSERT_GT(tree.deepest().size() + 1 + DeepTree::name().size(), 4096u);
+  layout.link("rootdir/deep", tree.deepest(), false);
+  const std::string hers = "deep/" + DeepTree::name();
+  layout.config("rootdir/list.cfg", {hers + "/s1", hers + "/s2", hers + "/s3"});
+  const auto before = tree.in_hers();
+  ASSERT_EQ(before.size(), 3u);
+
+  const ProgramRun result = run_without_terminal(
+      command_for(RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}}, layout));
+
+  EXPECT_TRUE(exited_normally(result)) << describe(result.exit);
+  EXPECT_EQ(last_line(result.standard_error), kAtStep1) << result.standard_error;
+  EXPECT_EQ(tree.in_hers(), before);
+}
 
 // --- Rotated as always ---------------------------------------------------------------------
 
@@ -313,17 +545,6 @@ const Allowed kAllowed[] = {
        return RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}};
      },
      {"public/r1", "public/r2", "public/r3"}},
-    // Nobody but root may pass through secret/, so what lies below it is out of her reach.
-    {"HersBelowARootOnlyDirectory",
-     [](const Layout& l) {
-       fs::create_directory(l.path("secret/hers"));
-       for (const char* name : {"x1", "x2", "x3"}) write_file(l.path("secret/hers") / name, name);
-       l.user().give(l.path("secret/hers"));
-       l.config("rootdir/list.cfg",
-                {"../secret/hers/x1", "../secret/hers/x2", "../secret/hers/x3"});
-       return RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}};
-     },
-     {"secret/hers/x1", "secret/hers/x2", "secret/hers/x3"}},
     {"HerselfInHerDirectory",
      [](const Layout& l) {
        l.config("mal/MERIVOL.CFG", {"m1", "m2", "m3"}, true);
@@ -373,6 +594,23 @@ TEST_P(PermittedRun, RotatesAsAlways) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, PermittedRun, ::testing::ValuesIn(kAllowed), case_name);
+
+// Where no other user can make a name, a missing one stays missing: the run fails at its own
+// step, as for any user, and what was done before it stays done.
+TEST_F(PermittedRun, RootsOwnMissingFileFailsAtItsStep) {
+  const Layout layout(user_);
+  layout.config("rootdir/list.cfg", {"../secret/s1", "../secret/missing", "../secret/s3"});
+  const RootsRun run{.directory = "rootdir", .arguments = {"list.cfg"}};
+
+  const ProgramRun result = run_without_terminal(command_for(run, layout));
+
+  EXPECT_TRUE(exited_normally(result)) << describe(result.exit);
+  EXPECT_EQ(last_line(result.standard_error), error_line(53, call_site::rename_step(3, 2)))
+      << result.standard_error;
+  EXPECT_EQ(read_file(layout.path("rootdir/FILONE.TMP")), "root's s1\n");
+  EXPECT_FALSE(fs::exists(layout.path("secret/s1")));
+  EXPECT_EQ(read_file(layout.path("secret/s3")), "root's s3\n");
+}
 
 // The root crontab of examples/timers, its command as cron runs it, for a roster that she owns:
 // rotated as her, and the screen of the good run in her rotation.log.
@@ -439,6 +677,153 @@ TEST_F(PermittedRun, RootsEntriesInPublicStayRootsDuringTheRun) {
   EXPECT_EQ(read_file(layout.path("public/r3")), "r1");
 }
 
+// --- FUSE mounts: hers, and root's of her data ---------------------------------------------
+
+// A bindfs mount of `source` on `target`, made by her (through fusermount3, which lets her
+// give allow_other only where /etc/fuse.conf says user_allow_other) or by root, in the test's
+// own mount namespace, and unmounted when the object goes.
+class BindfsMount {
+ public:
+  BindfsMount(const TestUser* her, std::vector<std::string> options, const fs::path& source,
+              const fs::path& target)
+      : target_(target) {
+    const fs::path bindfs = "/usr/bin/bindfs";
+    if (::access(bindfs.c_str(), X_OK) != 0) {
+      unavailable_ = "bindfs is missing (Debian package bindfs)";
+      return;
+    }
+    std::vector<std::string> arguments = {"-f"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(), {source.string(), target.string()});
+    ChildCommand command;
+    command.program = bindfs;
+    command.arguments = arguments;
+    if (her != nullptr) command = her->as_this_user(command);
+    driver_ = BackgroundProcess(command.program, command.arguments, {});
+    struct stat above {};
+    ::stat(target.parent_path().c_str(), &above);
+    for (int tries = 0; tries < 500; ++tries) {
+      struct stat status {};
+      if (::stat(target.c_str(), &status) == 0 && status.st_dev != above.st_dev) return;
+      // Her mount without allow_other shuts root out: then the stat fails.
+      if (::stat(target.c_str(), &status) != 0 && errno == EACCES) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    unavailable_ = "bindfs did not mount " + target.string() + ": " + driver_.ended_how();
+  }
+  ~BindfsMount() {
+    ::umount2(target_.c_str(), MNT_DETACH);
+    driver_.stop();
+  }
+  BindfsMount(const BindfsMount&) = delete;
+  BindfsMount& operator=(const BindfsMount&) = delete;
+
+  const std::string& unavailable() const { return unavailable_; }
+
+ private:
+  fs::path target_;
+  BackgroundProcess driver_;
+  std::string unavailable_;
+};
+
+struct MountAttack {
+  const char* name;
+  bool hers;  // her mount, else root's
+  std::vector<std::string> options;
+  std::function<RootsRun(const Layout&)> prepare;
+  std::string error_line;  // empty for merivol-recover
+};
+
+// Her files, m1 to m3 in mal/src, shown at public/mnt (her directory, where she may mount);
+// root's run in that directory, with root's list.
+RootsRun run_on_the_mount(const Layout& l) {
+  l.config("rootdir/list.cfg", {"m1", "m2", "m3"});
+  return RootsRun{.directory = "public/mnt", .arguments = {l.full("rootdir/list.cfg")}};
+}
+
+const MountAttack kMountAttacks[] = {
+    // 3. Her mount shows every file as root's, and may answer each call as she likes.
+    {"HerMountShowingRoot",
+     true,
+     {"--force-user=root", "--force-group=root", "-o", "allow_other"},
+     run_on_the_mount,
+     kAtStep1},
+    // Without user_allow_other, her mount shuts root out: refused before anything changes.
+    {"HerMountWithoutAllowOther",
+     true,
+     {"--force-user=root", "--force-group=root"},
+     [](const Layout& l) {
+       l.config("rootdir/list.cfg", {"../public/mnt/m1", "../public/mnt/m2", "../public/mnt/m3"});
+       return RootsRun{.directory = "rootdir", .arguments = {"list.cfg"}};
+     },
+     kAtStep1},
+    // 4. merivol-recover --finish after a run that stopped at step 2 on her mount.
+    {"RecoverOnHerMount",
+     true,
+     {"--force-user=root", "--force-group=root", "-o", "allow_other"},
+     [](const Layout& l) {
+       fs::rename(l.path("mal/src/m1"), l.path("mal/src/FILONE.TMP"));
+       l.config("rootdir/list.cfg", {"m1", "m2", "m3"});
+       return RootsRun{.program = MERIVOL_RECOVER_BINARY,
+                       .directory = "public/mnt",
+                       .arguments = {"--finish", l.full("rootdir/list.cfg")}};
+     },
+     ""},
+    // 7. Root's own mount of her directory, which no other user may enter: she still changes
+    // what lies under it.
+    {"RootsMountOfHerDirectory", false, {"--no-allow-other"}, run_on_the_mount, kAtStep1},
+};
+
+class FuseMountRun : public ::testing::TestWithParam<MountAttack> {
+ protected:
+  void SetUp() override {
+    if (!user_.unavailable().empty()) GTEST_SKIP() << user_.unavailable();
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      GTEST_SKIP() << "no mount namespace of the test's own";
+    }
+  }
+  TestUser user_;
+};
+
+TEST_P(FuseMountRun, IsRefusedAndNothingChanges) {
+  const MountAttack& attack = GetParam();
+  // What her mount needs, put back when the test ends.
+  const SystemSetting fuse_conf("/etc/fuse.conf",
+                                read_file_or_empty("/etc/fuse.conf") + "\nuser_allow_other\n");
+  const SystemSetting fuse_device("/dev/fuse", 0666);
+  if (!fuse_conf.unavailable().empty()) GTEST_SKIP() << fuse_conf.unavailable();
+  if (!fuse_device.unavailable().empty()) GTEST_SKIP() << fuse_device.unavailable();
+  const Layout layout(user_);
+  fs::create_directories(layout.path("mal/src"));
+  fs::create_directory(layout.path("public/mnt"));
+  for (const char* name : {"m1", "m2", "m3"}) {
+    write_file(layout.path("mal/src") / name, std::string("her ") + name + "\n");
+  }
+  user_.give(layout.path("mal"));
+  user_.give(layout.path("public/mnt"));
+  const RootsRun run = attack.prepare(layout);
+  const BindfsMount mount(attack.hers ? &user_ : nullptr, attack.options, layout.path("mal/src"),
+                          layout.path("public/mnt"));
+  if (!mount.unavailable().empty()) GTEST_SKIP() << mount.unavailable();
+  const auto before = layout.roots_entries();
+  const auto hers_before = files_under(layout.path("mal/src"));
+
+  const ProgramRun result = run_without_terminal(command_for(run, layout));
+
+  if (attack.error_line.empty()) {
+    EXPECT_TRUE(result.exit.exited && result.exit.code == 1) << describe(result.exit);
+    EXPECT_TRUE(holds(result.standard_error, "access denied (error 75)")) << result.standard_error;
+  } else {
+    EXPECT_TRUE(exited_normally(result)) << describe(result.exit);
+    EXPECT_EQ(last_line(result.standard_error), attack.error_line) << result.standard_error;
+  }
+  EXPECT_EQ(layout.roots_entries(), before);
+  EXPECT_EQ(files_under(layout.path("mal/src")), hers_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Attacks, FuseMountRun, ::testing::ValuesIn(kMountAttacks), case_name);
+
 // --- Mounts that show no permissions -------------------------------------------------------
 
 // FAT and exFAT have no owners or modes, and ntfs-3g shows mode 0777: every directory looks
@@ -456,7 +841,7 @@ class ReachableMount : public ::testing::TestWithParam<OpenMount> {};
 
 TEST_P(ReachableMount, RootRotatesOnlyWhereOthersCannotEnter) {
   if (::geteuid() != 0) GTEST_SKIP() << "the checks are root's";
-  MountedFileSystem mount(GetParam().kind);
+  MountedFileSystem mount(GetParam().kind, ShownModes::kDriversOwn);
   if (!mount.unavailable().empty()) GTEST_SKIP() << mount.unavailable();
   // The mount point where others may reach it: its directory open to everyone.
   ASSERT_EQ(::chmod(mount.root().parent_path().c_str(), 0755), 0);

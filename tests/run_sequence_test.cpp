@@ -193,7 +193,7 @@ TEST(DefaultConfigFile, AnUnwritableDirectoryFailsTheProbe) {
       dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   testing::WorkingDirectory cwd{dir.path()};
   const auto run = testing::run_with_real_files("");
-  EXPECT_EQ(run.error, fails(kAccessDenied, site::kProbeOpen));
+  EXPECT_EQ(run.error, fails(kAccessDenied, site::kProbeOpen, EACCES));
 }
 
 // A name in the command tail is opened as it is, without a probe.

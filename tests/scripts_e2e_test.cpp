@@ -388,7 +388,7 @@ TEST_P(Recipe, TellsTheEnd) {
     TerminalScript script;
     if (!c.typed_key.empty()) {
       script.keys = c.typed_key;
-      script.when_shown = "\"monday.txt\", AT_FDCWD, \"FILONE.TMP\"";
+      script.when_shown = "\"FILONE.TMP\", RENAME_NOREPLACE)";
     }
     const TerminalRun run = run_in_terminal(command, {}, script);
     ASSERT_TRUE(run.exit.exited) << describe(run.exit) << run.raw_bytes;

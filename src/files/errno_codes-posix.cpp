@@ -1,6 +1,7 @@
 #include "files/errno_codes-posix.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -35,9 +36,9 @@ constexpr ErrnoCode kErrnoCodes[] = {
     {EINVAL, ErrorCode::kInternalFailure},  {EFAULT, ErrorCode::kInternalFailure},
 };
 
-bool is_directory(const std::string& path) {
+bool is_directory(int directory, const std::string& path) {
   struct stat status {};
-  return retry_on_interrupt([&] { return ::stat(path.c_str(), &status); }) == 0 &&
+  return retry_on_interrupt([&] { return ::fstatat(directory, path.c_str(), &status, 0); }) == 0 &&
          S_ISDIR(status.st_mode);
 }
 
@@ -50,8 +51,8 @@ ErrorCode code_for_errno(int error_number) {
   return ErrorCode::kAccessDenied;
 }
 
-ErrorCode code_for_name_failure(int error_number, std::string_view name) {
-  if (error_number == ENOENT && !is_directory(parent_directory(name))) {
+ErrorCode code_for_name_failure(int error_number, std::string_view name, int directory) {
+  if (error_number == ENOENT && !is_directory(directory, parent_directory(name))) {
     return ErrorCode::kPathNotFound;
   }
   return code_for_errno(error_number);
@@ -59,8 +60,8 @@ ErrorCode code_for_name_failure(int error_number, std::string_view name) {
 
 void raise_errno(int error_number) { raise(code_for_errno(error_number), error_number); }
 
-void raise_name_failure(int error_number, std::string_view name) {
-  raise(code_for_name_failure(error_number, name), error_number);
+void raise_name_failure(int error_number, std::string_view name, int directory) {
+  raise(code_for_name_failure(error_number, name, directory), error_number);
 }
 
 void raise_last_errno() {

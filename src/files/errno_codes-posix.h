@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fcntl.h>
+
 #include <string_view>
 
 #include "errors/failure.h"
@@ -11,13 +13,15 @@ namespace merivol {
 // found"; anything without a code of its own gives "access denied".
 ErrorCode code_for_errno(int error_number);
 
-// The code for a failed call on the file `name`: as code_for_errno, except that ENOENT gives
-// "path not found" when the directory that should hold the name does not exist.
-ErrorCode code_for_name_failure(int error_number, std::string_view name);
+// The code for a failed call on the file `name` (relative to `directory`, as the *at() calls
+// take it): as code_for_errno, except that ENOENT gives "path not found" when the directory
+// that should hold the name does not exist.
+ErrorCode code_for_name_failure(int error_number, std::string_view name, int directory = AT_FDCWD);
 
 // Raise those codes with the errno value beside them.
 [[noreturn]] void raise_errno(int error_number);
-[[noreturn]] void raise_name_failure(int error_number, std::string_view name);
+[[noreturn]] void raise_name_failure(int error_number, std::string_view name,
+                                     int directory = AT_FDCWD);
 // Raises the code of the failure the last system call reported in errno.
 [[noreturn]] void raise_last_errno();
 

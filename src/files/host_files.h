@@ -55,7 +55,8 @@ class HostFile final : public ByteSource {
 HostFile open_for_probe(std::string_view name);
 
 // Opens an existing regular file for reading only. Never waits on a pipe or a device: those
-// are refused, and so is a directory.
+// are refused, and so is a directory. Run as root, a file that another user could change or
+// could have chosen is refused after the open, on the open file (others_reach.h).
 HostFile open_for_input(std::string_view name);
 
 // Deletes the file `name`, looked up among the entries that are not hidden, not system files

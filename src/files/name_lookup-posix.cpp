@@ -9,10 +9,12 @@
 #include <cstring>
 
 #include "errors/failure.h"
+#include "files/checked_paths-posix.h"
 #include "files/errno_codes-posix.h"
 #include "files/host_files.h"
 #include "files/path_names-posix.h"
 #include "files/retry-posix.h"
+#include "files/system_calls-posix.h"
 
 namespace merivol {
 namespace {
@@ -24,24 +26,35 @@ std::string_view last_component(std::string_view name) {
 }
 
 // The directory that holds the entry, by identity, and the entry's name in it. When that
-// directory cannot be found the name itself has to do.
+// directory cannot be found the name itself has to do. Every name is reached as the file
+// services reach it (checked_paths-posix.h): as root, through the directories it checked.
 std::string entry_of(std::string_view name) {
+  const EntryAt entry = entry_at(name);
   struct stat directory {};
-  const std::string parent = parent_directory(name);
-  if (retry_on_interrupt([&] { return ::stat(parent.c_str(), &directory); }) != 0) {
+  const std::string parent = parent_directory(entry.name);
+  if (!entry.in_its_directory || retry_on_interrupt([&] {
+                                   return system_calls().fstatat(entry.directory, parent.c_str(),
+                                                                 &directory, 0);
+                                 }) != 0) {
     return std::string("?").append(name);
   }
   return std::to_string(directory.st_dev) + ":" + std::to_string(directory.st_ino) + "/" +
-         std::string(last_component(name));
+         std::string(last_component(entry.name));
 }
 
-// lstat: a symbolic link is looked at as itself, as a rename moves it.
+// Without following: a symbolic link is looked at as itself, as a rename moves it.
 bool look_at(const std::string& path, struct stat& status) {
-  if (retry_on_interrupt([&] { return ::lstat(path.c_str(), &status); }) == 0) return true;
+  const EntryAt entry = entry_at(path);
+  if (retry_on_interrupt([&] {
+        return system_calls().fstatat(entry.directory, entry.name.c_str(), &status,
+                                      AT_SYMLINK_NOFOLLOW);
+      }) == 0) {
+    return true;
+  }
   const int error_number = errno;
   // A missing entry, or a missing or non-directory part of its path: nothing has this name.
   if (error_number == ENOENT || error_number == ENOTDIR) return false;
-  raise_name_failure(error_number, path);
+  raise_name_failure(error_number, entry.name, entry.directory);
 }
 
 bool is_empty_file(const struct stat& status) {
@@ -50,8 +63,10 @@ bool is_empty_file(const struct stat& status) {
 
 // A regular file opened for reading, never a FIFO or a device that could make a read wait.
 HostFile open_regular_file(const std::string& path) {
+  const EntryAt entry = entry_at(path);
   const int fd = retry_on_interrupt([&] {
-    return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return system_calls().openat(entry.directory, entry.name.c_str(),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   });
   HostFile file(fd < 0 ? HostFile::kNoHandle : fd);
   struct stat status {};
@@ -84,9 +99,11 @@ bool same_bytes(HostFile& a, HostFile& b) {
 
 // Removes `name`; a failure is raised.
 void remove_name(const std::string& name) {
-  if (retry_while_busy([&] { return ::unlink(name.c_str()); }) != 0) {
+  const EntryAt entry = entry_at(name);
+  if (retry_while_busy(
+          [&] { return system_calls().unlinkat(entry.directory, entry.name.c_str(), 0); }) != 0) {
     const int error_number = errno;
-    raise_name_failure(error_number, name);
+    raise_name_failure(error_number, entry.name, entry.directory);
   }
 }
 

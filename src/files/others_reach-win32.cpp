@@ -7,8 +7,8 @@ namespace merivol {
 // its behalf.
 bool runs_as_root() { return false; }
 
-void refuse_file_others_could_change(std::string_view) {}
-
 void refuse_entries_others_could_change(std::span<const std::string_view>) {}
+
+void forget_checked_directories() noexcept {}
 
 }  // namespace merivol

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "files/checked_paths-posix.h"
 #include "files/errno_codes-posix.h"
 #include "files/path_names-posix.h"
 #include "files/retry-posix.h"
+#include "files/system_calls-posix.h"
 
 namespace merivol {
 namespace {
@@ -20,13 +22,21 @@ namespace {
 // inode are the same directory.
 using DirectoryIdentity = std::pair<dev_t, ino_t>;
 
+// A directory that holds names, as they spell it, and the first name it holds.
+struct Spelling {
+  std::string directory;
+  std::string_view name;
+};
+
 // The directories that hold the names, each spelling once, in the order first named.
-std::vector<std::string> directories_holding(std::span<const std::string_view> names) {
-  std::vector<std::string> directories;
+std::vector<Spelling> directories_holding(std::span<const std::string_view> names) {
+  std::vector<Spelling> directories;
   for (const std::string_view name : names) {
     std::string directory = parent_directory(name);
-    if (std::find(directories.begin(), directories.end(), directory) == directories.end()) {
-      directories.push_back(std::move(directory));
+    if (std::find_if(directories.begin(), directories.end(), [&](const Spelling& known) {
+          return known.directory == directory;
+        }) == directories.end()) {
+      directories.push_back({std::move(directory), name});
     }
   }
   return directories;
@@ -34,14 +44,15 @@ std::vector<std::string> directories_holding(std::span<const std::string_view> n
 
 int descriptor(const HostFile& file) { return static_cast<int>(file.handle()); }
 
-int open_directory(const std::string& path) {
-  return retry_on_interrupt(
-      [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC); });
+// The directory that holds `name`: for root, the one its walk checked.
+int open_directory(std::string_view name) {
+  const EntryAt entry = entry_at(name);
+  return retry_on_interrupt([&] { return open_directory_of(entry); });
 }
 
 DirectoryIdentity identity_of(const HostFile& directory) {
   struct stat status {};
-  if (::fstat(descriptor(directory), &status) != 0) raise_last_errno();
+  if (system_calls().fstat(descriptor(directory), &status) != 0) raise_last_errno();
   return {status.st_dev, status.st_ino};
 }
 
@@ -54,7 +65,7 @@ bool passed_over(int error_number) {
 
 // A flush cut short by a signal is simply made again.
 void flush_directory(int fd) {
-  if (retry_on_interrupt([&] { return ::fsync(fd); }) == 0) return;
+  if (retry_on_interrupt([&] { return system_calls().fsync(fd); }) == 0) return;
   const int error_number = errno;
   // The file system has no flush for a directory: nothing more can be done there.
   if (error_number != EINVAL) raise_errno(error_number);
@@ -65,14 +76,14 @@ void flush_directory(int fd) {
 SetDirectories::~SetDirectories() { release(); }
 
 void SetDirectories::hold(std::span<const std::string_view> names) {
-  const std::vector<std::string> directories = directories_holding(names);
+  const std::vector<Spelling> directories = directories_holding(names);
   // Only when there are several spellings can two of them be one directory.
   const bool may_repeat = directories.size() > 1;
   std::vector<DirectoryIdentity> identities;
-  for (const std::string& spelling : directories) {
+  for (const Spelling& spelling : directories) {
     Held& entry = held_.emplace_back();
-    entry.spelling = spelling;
-    const int fd = open_directory(spelling);
+    entry.spelling = spelling.directory;
+    const int fd = open_directory(spelling.name);
     if (fd < 0) {
       if (passed_over(errno)) continue;
       raise_last_errno();
@@ -88,7 +99,7 @@ void SetDirectories::hold(std::span<const std::string_view> names) {
       }
       identities.push_back(identity);
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (system_calls().flock(fd, LOCK_EX | LOCK_NB) == 0) {
       entry.locked = true;
     } else if (errno == EWOULDBLOCK) {
       release();
@@ -111,16 +122,16 @@ bool SetDirectories::holds_directory_of(std::string_view name) const {
 }
 
 void SetDirectories::flush(std::span<const std::string_view> names) {
-  const std::vector<std::string> directories = directories_holding(names);
+  const std::vector<Spelling> directories = directories_holding(names);
   const bool may_repeat = directories.size() > 1;
   std::vector<DirectoryIdentity> flushed;
-  for (const std::string& spelling : directories) {
-    const Held* entry = held(spelling);
+  for (const Spelling& spelling : directories) {
+    const Held* entry = held(spelling.directory);
     if (entry != nullptr && entry->alias) continue;
     HostFile opened;
     const HostFile* directory = entry != nullptr ? &entry->directory : &opened;
     if (directory->handle() == HostFile::kNoHandle) {
-      const int fd = open_directory(spelling);
+      const int fd = open_directory(spelling.name);
       if (fd < 0) {
         // Without read permission there is no descriptor to flush the directory through.
         if (errno == EACCES) continue;

@@ -29,7 +29,6 @@ OpenFile& SystemFileServices::open_file(FileNumber number) {
 void SystemFileServices::open_probe(std::string_view name, FileNumber number) {
   out_of_memory_as_failure([&] {
     check_open_request(name, number);
-    refuse_file_others_could_change(name);
     open_files_.emplace(number, OpenFile::for_probe(open_for_probe(name)));
   });
 }
@@ -42,7 +41,6 @@ void SystemFileServices::open_input(std::string_view name, FileNumber number) {
       open_files_.emplace(number, OpenFile::for_keyboard());
       return;
     }
-    refuse_file_others_could_change(name);
     open_files_.emplace(number, OpenFile::for_input(open_for_input(name)));
   });
 }
@@ -106,6 +104,7 @@ void SystemFileServices::close_all() noexcept {
   }
   open_files_.clear();
   set_.release();
+  forget_checked_directories();
 }
 
 }  // namespace merivol

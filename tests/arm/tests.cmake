@@ -8,8 +8,8 @@ if(NOT MERIVOL_GOOGLETEST_FOUND)
   return()
 endif()
 
-add_executable(merivol_tests ${MERIVOL_SHARED_TEST_SUPPORT} ${MERIVOL_SHARED_TESTS}
-                             ${MERIVOL_POSIX_UNIT_TESTS})
+add_executable(merivol_tests ${MERIVOL_SHARED_TEST_SUPPORT} ${MERIVOL_POSIX_UNIT_TEST_SUPPORT}
+                             ${MERIVOL_SHARED_TESTS} ${MERIVOL_POSIX_UNIT_TESTS})
 target_include_directories(merivol_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(merivol_tests PRIVATE merivol_recover merivol_process GTest::gtest
                                             GTest::gtest_main)
@@ -20,9 +20,7 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
                  "directly, which works only where binfmt_misc hands it to an emulator")
 endif()
 # One run of the whole program: qemu starts in milliseconds, and the tests take a second.
-# RenameWithoutNoReplace.* runs a copy of itself under strace, which would trace qemu.
-add_test(NAME ArmBuild.TestsUnderQemu
-         COMMAND merivol_tests --gtest_brief=1 --gtest_filter=-RenameWithoutNoReplace.*)
+add_test(NAME ArmBuild.TestsUnderQemu COMMAND merivol_tests --gtest_brief=1)
 
 # The programs are linked static for the board's processor: they run when copied alone.
 add_test(NAME ArmBuild.ProgramIsStaticForTheBoard

@@ -135,17 +135,17 @@ struct StepFault {
 
 const StepFault kStepFaults[] = {
     // link fails: nothing of the step is done.
-    {"LinkError", "link", "error=EACCES", false, 58, as_before_the_step},
+    {"LinkError", "linkat", "error=EACCES", false, 58, as_before_the_step},
     // The old name cannot be removed: the new link is taken back, so the step changed nothing.
-    {"UnlinkError", "unlink", "error=EBUSY", false, 70, as_before_the_step},
+    {"UnlinkError", "unlinkat", "error=EBUSY", false, 70, as_before_the_step},
     // link() reports success, but the new name does not hold the file of the existing name
     // (here it names nothing): a link this file system cannot be trusted with. What the new
     // name holds is taken back, and the step goes on by a claim of the new name.
-    {"LinkMadeNoName", "link", "retval=0", false, 0, rotated},
-    {"KillBeforeLink", "link", "signal=SIGKILL", true, 0, as_before_the_step},
+    {"LinkMadeNoName", "linkat", "retval=0", false, 0, rotated},
+    {"KillBeforeLink", "linkat", "signal=SIGKILL", true, 0, as_before_the_step},
     // Between link and unlink the moving file has both names. Nothing is lost and nothing
     // else changes; this is the one state the fallback adds to those of the atomic rename.
-    {"KillAfterLink", "unlink", "signal=SIGKILL", true, 0, both_names_of_the_step},
+    {"KillAfterLink", "unlinkat", "signal=SIGKILL", true, 0, both_names_of_the_step},
 };
 
 using FallbackStepFault = StraceTestWithParam<std::tuple<StepFault, ChainStep>>;

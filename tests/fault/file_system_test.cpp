@@ -267,8 +267,8 @@ TEST_P(LinkAndUnlink, KillBetweenLeavesBothNames) {
   const KillCase at = GetParam();
   const auto files = settled_set(kThreeFiles);
 
-  const ProgramRun run =
-      run_without_terminal(under_strace(files->dir(), inject("unlink", "signal=SIGKILL", at.step)));
+  const ProgramRun run = run_without_terminal(
+      under_strace(files->dir(), inject("unlinkat", "signal=SIGKILL", at.step)));
 
   EXPECT_TRUE(killed_by(run, SIGKILL)) << describe(run.exit) << "\n" << run.standard_error;
   EXPECT_EQ(files->now(), files->between_link_and_unlink(at.step));

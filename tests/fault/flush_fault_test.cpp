@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "fault/fault_injection.h"
 #include "support/case_names.h"
@@ -24,11 +25,36 @@ struct FlushCase {
   // strace's options: the fault and, with -P, the one path it is confined to.
   std::vector<std::string> strace_options;
   int code;  // of the error line at the flush's call site; 0 when the run succeeds
+  // Or the fault of the set's open of the current directory.
+  const char* at_the_sets_open = nullptr;
 };
 
 std::vector<std::string> on_path(std::string_view path, std::vector<std::string> fault) {
   fault.insert(fault.begin(), {"-P", std::string(path)});
   return fault;
+}
+
+// strace's fault `fault` at the open of the current directory for the set's lock and flush,
+// the last open of "." for reading a directory. Which of the calls on that path it is, strace
+// tells from a run beside: run as root, the walk that checks the path and the opens of
+// MERIVOL.CFG relative to it come first.
+std::vector<std::string> at_the_sets_open(std::string_view fault) {
+  static const int index = [] {
+    const RotationSet files(kFlatNames);
+    const TempDir record;
+    run_without_terminal(
+        under_strace(files.dir(), {"-P", ".", "-e", "trace=openat"}, {}, record / "calls"));
+    std::istringstream lines(read_file(record / "calls"));
+    int calls = 0;
+    int found = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (!holds(line, "openat(")) continue;
+      ++calls;
+      if (holds(line, "\".\", O_RDONLY|O_NOCTTY|O_CLOEXEC|O_DIRECTORY")) found = calls;
+    }
+    return found;
+  }();
+  return on_path(".", inject("openat", fault, index));
 }
 
 const FlushCase kFlushCases[] = {
@@ -43,8 +69,7 @@ const FlushCase kFlushCases[] = {
      on_path("sub", inject("fsync", "error=EIO", 1)), 72},
     // Passed over: nothing more can be done there.
     {"NoFlushForDirectories", kFlatNames, inject("fsync", "error=EINVAL", 1), 0},
-    {"CurrentDirectoryUnreadable", kFlatNames, on_path(".", inject("openat", "error=EACCES", 1)),
-     0},
+    {"CurrentDirectoryUnreadable", kFlatNames, {}, 0, "error=EACCES"},
     {"ListedNamesDirectoryUnreadable", kLastInSubdirectory,
      on_path("sub", inject("openat", "error=EACCES", 1)), 0},
 };
@@ -55,7 +80,8 @@ TEST_P(FlushFault, KeepsNamesRotated) {
   const FlushCase& c = GetParam();
   const RotationSet files(c.listed);
 
-  const ProgramRun run = run_without_terminal(under_strace(files.dir(), c.strace_options));
+  const ProgramRun run = run_without_terminal(under_strace(
+      files.dir(), c.at_the_sets_open ? at_the_sets_open(c.at_the_sets_open) : c.strace_options));
 
   EXPECT_TRUE(exited_normally(run)) << describe(run.exit) << "\n" << run.standard_error;
   if (c.code == 0) {
@@ -77,8 +103,8 @@ using DirectoryDescriptor = StraceTest;
 TEST_F(DirectoryDescriptor, NoneLeftStopsTheRunBeforeStep1) {
   const RotationSet files(kFlatNames);
 
-  const ProgramRun run = run_without_terminal(
-      under_strace(files.dir(), on_path(".", inject("openat", "error=EMFILE", 1))));
+  const ProgramRun run =
+      run_without_terminal(under_strace(files.dir(), at_the_sets_open("error=EMFILE")));
 
   EXPECT_TRUE(exited_normally(run)) << describe(run.exit) << "\n" << run.standard_error;
   EXPECT_EQ(last_line(run.standard_error), error_line(67, call_site::rename_step(3, 1)));

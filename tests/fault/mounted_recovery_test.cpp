@@ -21,8 +21,8 @@ namespace {
 // The calls each way of a step begins a part with: the no-replace rename tried first, the
 // link and the removal of a name, the claim (mknod, or an open) and the rename over it; and
 // the flush.
-const std::set<std::string> kStepCalls = {"renameat2", "link",   "unlink", "openat",
-                                          "mknodat",   "rename", "fsync"};
+const std::set<std::string> kStepCalls = {"renameat2", "linkat",   "unlinkat", "openat",
+                                          "mknodat",   "renameat", "fsync"};
 
 struct MountedKill {
   FileSystemKind kind;

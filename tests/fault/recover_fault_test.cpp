@@ -143,7 +143,7 @@ std::vector<std::string> without_no_replace(std::vector<std::string> more) {
 
 ProgramRun kill_between_link_and_unlink(const RotationSet& set, int step) {
   return run_without_terminal(
-      under_strace(set.dir(), without_no_replace(inject("unlink", "signal=SIGKILL", step))));
+      under_strace(set.dir(), without_no_replace(inject("unlinkat", "signal=SIGKILL", step))));
 }
 
 using BothNames = StraceTestWithParam<ChainStep>;
@@ -185,11 +185,11 @@ INSTANTIATE_TEST_SUITE_P(ChainSteps, BothNames, ::testing::ValuesIn(every_chain_
 // Neither the no-replace rename nor a link: each step claims its new name with an exclusive
 // create and then renames over the claim, one rename() a step.
 const std::vector<std::string> kNoLinksEither = {"-e", "inject=renameat2:error=EINVAL", "-e",
-                                                 "inject=link:error=EPERM"};
+                                                 "inject=linkat:error=EPERM"};
 
 ProgramRun kill_between_claim_and_rename(const RotationSet& set, int step) {
   std::vector<std::string> options = kNoLinksEither;
-  for (const std::string& option : inject("rename", "signal=SIGKILL", step)) {
+  for (const std::string& option : inject("renameat", "signal=SIGKILL", step)) {
     options.push_back(option);
   }
   return run_without_terminal(under_strace(set.dir(), options));
@@ -455,10 +455,10 @@ void PrintTo(const InterruptedRecovery& c, std::ostream* out) {
 std::vector<std::string> recovery_kill(const InterruptedRecovery& c) {
   switch (c.cut) {
     case Cut::kLink:
-      return without_no_replace(inject("unlink", "signal=SIGKILL", c.recovery_call));
+      return without_no_replace(inject("unlinkat", "signal=SIGKILL", c.recovery_call));
     case Cut::kClaim: {
       std::vector<std::string> options = kNoLinksEither;
-      for (const std::string& option : inject("rename", "signal=SIGKILL", c.recovery_call)) {
+      for (const std::string& option : inject("renameat", "signal=SIGKILL", c.recovery_call)) {
         options.push_back(option);
       }
       return options;

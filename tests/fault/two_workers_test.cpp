@@ -36,17 +36,17 @@ struct Ground {
 // K's link, which the client cannot vouch for; on a claim-way mount the Kth rename() is the
 // one over step K's claim.
 const Ground kGrounds[] = {
-    {"Bindfs", FileSystemKind::kBindfs, {}, "unlink"},
-    {"Ntfs", FileSystemKind::kNtfs, {}, "unlink"},
-    {"Fat32", FileSystemKind::kFat32, {}, "rename"},
-    {"Exfat", FileSystemKind::kExfat, {}, "rename"},
-    {"Smb", FileSystemKind::kSmb, {}, "rename"},
-    {"SshfsLinked", FileSystemKind::kSshfs, {}, "unlink"},
-    {"SshfsClaimed", FileSystemKind::kSshfs, {}, "rename"},
+    {"Bindfs", FileSystemKind::kBindfs, {}, "unlinkat"},
+    {"Ntfs", FileSystemKind::kNtfs, {}, "unlinkat"},
+    {"Fat32", FileSystemKind::kFat32, {}, "renameat"},
+    {"Exfat", FileSystemKind::kExfat, {}, "renameat"},
+    {"Smb", FileSystemKind::kSmb, {}, "renameat"},
+    {"SshfsLinked", FileSystemKind::kSshfs, {}, "unlinkat"},
+    {"SshfsClaimed", FileSystemKind::kSshfs, {}, "renameat"},
     {"ClaimWay",
      std::nullopt,
-     {"-e", "inject=renameat2:error=EINVAL", "-e", "inject=link:error=EPERM"},
-     "rename"},
+     {"-e", "inject=renameat2:error=EINVAL", "-e", "inject=linkat:error=EPERM"},
+     "renameat"},
 };
 
 class TwoWorkers : public StraceTestWithParam<Ground> {

@@ -138,15 +138,16 @@ const FuseImage& fuse_image_of(FileSystemKind kind) {
 // meanwhile (the program opens MERIVOL.CFG so, then reads it) unless the kernel keeps the
 // file's cache while its size and time stay (auto_cache).
 std::vector<std::string> driver_arguments(FileSystemKind kind, const std::string& source,
-                                          const std::string& target, bool read_only) {
+                                          const std::string& target, bool read_only,
+                                          ShownModes shown_modes) {
+  const std::string umask = shown_modes == ShownModes::kRootsOnly ? ",umask=022" : "";
   switch (kind) {
     case FileSystemKind::kFat32:
       return {"-f", "-o", read_only ? "ro,auto_cache" : "rw+,auto_cache", source, target};
     case FileSystemKind::kExfat:
-      if (read_only) return {"-d", "-o", "ro", source, target};
-      return {"-d", source, target};
+      return {"-d", "-o", (read_only ? "ro" : "rw") + umask, source, target};
     default:
-      return {"-o", read_only ? "ro,no_detach" : "no_detach", source, target};
+      return {"-o", (read_only ? "ro,no_detach" : "no_detach") + umask, source, target};
   }
 }
 
@@ -275,7 +276,8 @@ void Mount::unmount() {
   device_.detach();
 }
 
-MountedFileSystem::MountedFileSystem(FileSystemKind kind) : kind_(kind) {
+MountedFileSystem::MountedFileSystem(FileSystemKind kind, ShownModes shown_modes)
+    : kind_(kind), shown_modes_(shown_modes) {
   try {
     if (::geteuid() != 0) throw Unavailable("needs root to mount file systems");
     enter_own_mount_namespace();
@@ -412,8 +414,8 @@ Mount MountedFileSystem::mount_fuse_image(const std::filesystem::path& image,
   if (format.on_loop_device) device = LoopDevice::attach(image, read_only);
   const std::string source = format.on_loop_device ? device.path() : image.string();
   return mount_by_driver(tool(format.driver, format.driver_package),
-                         driver_arguments(kind_, source, target.string(), read_only), target,
-                         {.log = log}, std::move(device));
+                         driver_arguments(kind_, source, target.string(), read_only, shown_modes_),
+                         target, {.log = log}, std::move(device));
 }
 
 void MountedFileSystem::make_sshfs() {
@@ -459,8 +461,11 @@ void MountedFileSystem::make_smb() {
   const std::filesystem::path target = workspace_ / "mnt";
   std::filesystem::create_directory(target);
   const std::filesystem::path log = workspace_ / "smbnetfs.log";
+  std::vector<std::string> arguments = {"-f", target.string()};
+  if (shown_modes_ == ShownModes::kRootsOnly)
+    arguments.insert(arguments.end(), {"-o", "umask=022"});
   mounted_ = mount_by_driver(
-      smbnetfs, {"-f", target.string()}, target,
+      smbnetfs, arguments, target,
       {.log = log, .environment = {{"HOME", home.string()}}, .own_process_group = true});
   // The share appears once smbnetfs has logged in to it.
   const std::filesystem::path share = target / host / SmbServer::kShare;

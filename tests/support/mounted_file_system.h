@@ -91,9 +91,16 @@ class SmbServer;
 // One file system of `kind`, made empty and mounted. When the machine cannot make it (not
 // root, no loop devices, no FUSE, a tool missing), unavailable() says why and nothing is
 // mounted: the test is then skipped with that message.
+//
+// exFAT, NTFS and SMB have no owners or modes of their own, and their drivers show every
+// directory as writable by everyone unless told otherwise; root's runs refuse such a path. So
+// by default they are mounted as the documents tell root to mount them, with umask=022, and
+// `shown_modes` kDriversOwn leaves them as the drivers show them.
+enum class ShownModes { kRootsOnly, kDriversOwn };
+
 class MountedFileSystem {
  public:
-  explicit MountedFileSystem(FileSystemKind kind);
+  explicit MountedFileSystem(FileSystemKind kind, ShownModes shown_modes = ShownModes::kRootsOnly);
   ~MountedFileSystem();
   MountedFileSystem(const MountedFileSystem&) = delete;
   MountedFileSystem& operator=(const MountedFileSystem&) = delete;
@@ -133,6 +140,7 @@ class MountedFileSystem {
   void stop_everything();
 
   FileSystemKind kind_;
+  ShownModes shown_modes_;
   std::string unavailable_;
   TempDir workspace_;  // images, layers, mount points, servers; removed after every unmount
   std::filesystem::path image_;

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "files/others_reach.h"
+
 namespace merivol::testing {
 namespace {
 
@@ -74,12 +76,16 @@ std::string read_file(const std::filesystem::path& path) {
   return contents.str();
 }
 
+// The file services take the current directory as fixed for as long as they have walked it
+// (files/others_reach.h): a change of it lets go of the walk first.
 WorkingDirectory::WorkingDirectory(const std::filesystem::path& dir)
     : previous_(std::filesystem::current_path()) {
+  forget_checked_directories();
   std::filesystem::current_path(dir);
 }
 
 WorkingDirectory::~WorkingDirectory() {
+  forget_checked_directories();
   std::error_code ignored;
   std::filesystem::current_path(previous_, ignored);
 }
