@@ -1,7 +1,13 @@
 #include "support/smb_server.h"
 
+#include <signal.h>
+
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/host_tools.h"
 #include "support/loopback_port.h"
@@ -12,7 +18,33 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The processes whose command line names `config` as their configuration file.
+std::vector<pid_t> started_with(const std::filesystem::path& config) {
+  const std::string option = "--configfile=" + config.string();
+  std::vector<pid_t> pids;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    const std::string line{std::istreambuf_iterator<char>(in), {}};
+    if (line.find(option + '\0') != std::string::npos) pids.push_back(std::stoi(name));
+  }
+  return pids;
+}
+
 }  // namespace
+
+void SmbServer::stop() {
+  smbd_.stop();
+  // Each is killed by its pid; a worker whose helper goes first is found on the next pass.
+  for (int pass = 0; pass < 50; ++pass) {
+    const std::vector<pid_t> helpers = started_with(dir_ / "smb.conf");
+    if (helpers.empty()) return;
+    for (const pid_t pid : helpers) ::kill(pid, SIGKILL);
+    std::this_thread::sleep_for(10ms);
+  }
+}
 
 SmbServer::SmbServer(const std::filesystem::path& dir, const std::filesystem::path& shared)
     : dir_(dir) {
@@ -52,9 +84,6 @@ bool SmbServer::start_on(int port, const std::filesystem::path& shared) {
                          "load printers = no",
                          "printcap name = /dev/null",
                          "disable spoolss = yes",
-                         // smbd would start samba-dcerpcd on demand, which leaves the
-                         // process group and outlives the test's stop.
-                         "rpc start on demand helpers = no",
                          "[" + std::string(kShare) + "]",
                          "path = " + shared.string(),
                          "read only = no",
