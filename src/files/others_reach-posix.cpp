@@ -210,7 +210,9 @@ class Walker {
     for (const Directory& directory : directories_) system_calls().close(directory.fd);
     // Those of the way up that no walk checked.
     for (std::size_t k = 0; k < upwards_.size(); ++k) {
-      if (!checked_upwards_[k]) system_calls().close(upwards_[k].first);
+      if (k >= checked_upwards_.size() || !checked_upwards_[k]) {
+        system_calls().close(upwards_[k].first);
+      }
     }
     directories_.clear();
     children_.clear();
@@ -318,25 +320,48 @@ class Walker {
 
   // The directories from the current one up to "/", found through ".." from the current
   // directory itself, so that no path of it is ever looked up; opened once, not yet checked.
+  // A walk up that fails half-way keeps nothing: a shorter chain would take a directory
+  // below "/" for "/".
   const std::vector<std::pair<int, struct stat>>& upwards() {
     if (!upwards_.empty()) return upwards_;
+    OpenedChain chain;
     int fd = open_directory_named(AT_FDCWD, ".");
-    upwards_.emplace_back(fd, status_of(fd));
+    chain.add(fd);
     for (;;) {
-      if (upwards_.size() > kDeepest) refuse(ELOOP);
-      fd = open_directory_named(upwards_.back().first, "..");
-      const struct stat status = status_of(fd);
+      if (chain.links.size() > kDeepest) refuse(ELOOP);
+      fd = open_directory_named(chain.links.back().first, "..");
+      const int parent = chain.add(fd);
       // The process's root directory is its own parent.
-      if (status.st_dev == upwards_.back().second.st_dev &&
-          status.st_ino == upwards_.back().second.st_ino) {
+      const struct stat& status = chain.links[static_cast<std::size_t>(parent)].second;
+      const struct stat& below = chain.links[static_cast<std::size_t>(parent) - 1].second;
+      if (status.st_dev == below.st_dev && status.st_ino == below.st_ino) {
         system_calls().close(fd);
+        chain.links.pop_back();
         break;
       }
-      upwards_.emplace_back(fd, status);
     }
+    upwards_ = chain.keep();
     checked_upwards_.assign(upwards_.size(), false);
     return upwards_;
   }
+
+  // Directories opened on the way up, closed again unless the whole chain is kept.
+  struct OpenedChain {
+    std::vector<std::pair<int, struct stat>> links;
+    OpenedChain() = default;
+    OpenedChain(const OpenedChain&) = delete;
+    OpenedChain& operator=(const OpenedChain&) = delete;
+    ~OpenedChain() {
+      for (const auto& link : links) system_calls().close(link.first);
+    }
+    // Takes the descriptor in, closing it again when its status cannot be had; its index.
+    int add(int fd) {
+      links.emplace_back(fd, (struct stat){});
+      links.back().second = status_of(fd);
+      return static_cast<int>(links.size()) - 1;
+    }
+    std::vector<std::pair<int, struct stat>> keep() { return std::exchange(links, {}); }
+  };
 
   // The directories from "/" down to the current one, each checked on its descriptor,
   // whether or not others may pass through the ones above it.
