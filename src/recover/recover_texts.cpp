@@ -309,9 +309,16 @@ std::string unwritable_reason(std::string_view name, Host host) {
   return host == Host::kWindows ? cmd_unwritable_reason(name) : posix_unwritable_reason(name);
 }
 
+std::string command_word(std::string_view name, Host host) {
+  if (host != Host::kWindows && name.starts_with('-')) {
+    return shell_word(std::string("./").append(name), host);
+  }
+  return shell_word(name, host);
+}
+
 std::string command_for(const Action& action, const ChainNames& names, Host host) {
-  const std::string from = shell_word(names[action.from].name, host);
-  const std::string to = shell_word(names[action.to].name, host);
+  const std::string from = command_word(names[action.from].name, host);
+  const std::string to = command_word(names[action.to].name, host);
   // cmd's move asks before it would replace a file with /-Y, at the prompt and in a batch file
   // alike; a plain move in a batch file replaces it without asking.
   if (host == Host::kWindows) {
@@ -326,18 +333,14 @@ std::string command_for(const Action& action, const ChainNames& names, Host host
     }
     return "del " + from;
   }
-  // A name that begins with "-" would be read as an option, quoted or not.
-  const bool dash =
-      names[action.from].name.starts_with('-') || names[action.to].name.starts_with('-');
-  const std::string end_of_options = dash ? "-- " : "";
-  const std::string remove = " && rm " + end_of_options + from;
+  const std::string remove = " && rm " + from;
   switch (action.kind) {
     case Action::Kind::kRename:
-      return "mv -n " + end_of_options + from + " " + to;
+      return "mv -n " + from + " " + to;
     case Action::Kind::kRemoveSecondName:
       return "[ " + from + " -ef " + to + " ]" + remove;
     case Action::Kind::kRemoveCopy:
-      return "cmp -s " + end_of_options + from + " " + to + remove;
+      return "cmp -s " + from + " " + to + remove;
     case Action::Kind::kRemoveClaim:
       break;
   }
@@ -507,11 +510,16 @@ std::string missing_name_note(const ChainNames& names, int name) {
          ", is missing: a run of merivol will stop at its rename with error 53.";
 }
 
-std::string line_endings_hint(std::string_view config, Host host) {
-  const std::string mend =
-      host == Host::kWindows
-          ? "save it again with Windows (CR LF) line endings"
-          : "sed -i 's/\\r*$/\\r/' " + std::string(config) + " ends each line in CR";
+std::string line_endings_hint(std::string_view config_name, Host host) {
+  std::string mend;
+  if (host == Host::kWindows) {
+    mend = "save it again with Windows (CR LF) line endings";
+  } else if (const std::string why = unwritable_reason(config_name, host); !why.empty()) {
+    mend = "sed -i 's/\\r*$/\\r/' followed by the list's name ends each line in CR (its name " +
+           why + ", so it is not written here)";
+  } else {
+    mend = "sed -i 's/\\r*$/\\r/' " + command_word(config_name, host) + " ends each line in CR";
+  }
   return "Each line of the list ends in CR (carriage return); a list whose lines end in LF "
          "alone is read as one line: " +
          mend;

@@ -33,6 +33,11 @@ std::string listed_word(std::string_view name, Host host = this_host());
 // it can.
 std::string unwritable_reason(std::string_view name, Host host = this_host());
 
+// `name` as a word of a command of the host's shell that takes it as a file name: as
+// shell_word writes it, and for sh, bash and zsh a name that begins with "-" as "./-name", which
+// no command reads as an option or as standard input ("-").
+std::string command_word(std::string_view name, Host host = this_host());
+
 // The command a person could type for the action: "mv -n 'a b' FILONE.TMP", or on Windows
 // "move /-Y "a b" "FILONE.TMP"".
 std::string command_for(const Action& action, const ChainNames& names, Host host = this_host());
@@ -74,9 +79,9 @@ std::string no_longer_removable_text(const Action& action, const ChainNames& nam
 std::string missing_name_note(const ChainNames& names, int name);
 
 // What follows "lists fewer than two files": that lines end in CR, and how to mend a list whose
-// lines end in LF alone, which is read as one line; no full stop. `config` is the list's name
-// as a shell word.
-std::string line_endings_hint(std::string_view config, Host host = this_host());
+// lines end in LF alone, which is read as one line; no full stop. `config_name` is the list's
+// name as given.
+std::string line_endings_hint(std::string_view config_name, Host host = this_host());
 
 // What the report says when FILONE.TMP is not in `directory` (the current one) and a listed
 // name is missing: the set is not whole, and where else to look.

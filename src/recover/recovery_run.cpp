@@ -133,12 +133,12 @@ class Recovery {
     if (look_up(chain::kTemporaryName).free()) {
       output_.line("Nothing to recover: " + config() +
                    " lists fewer than two files, and merivol renames nothing then.");
-      output_.line(line_endings_hint(config()) + ".");
+      output_.line(line_endings_hint(command_.config_name) + ".");
       return kSetWhole;
     }
     return refuse("FILONE.TMP is there, but " + config() +
                       " lists fewer than two files, so no run of merivol with it left FILONE.TMP",
-                  line_endings_hint(config()));
+                  line_endings_hint(command_.config_name));
   }
 
   // FILONE.TMP is free: whole when every listed name holds a file.
