@@ -46,14 +46,18 @@ const Scene kScenes[] = {
      {},
      2,
      "",
-     "merivol-recover: cannot read the configuration file MERIVOL.CFG: file not found (error 53)"},
+     "merivol-recover: cannot read the configuration file MERIVOL.CFG: file not found (error 53: "
+     "No such file or directory)\n"},
     {"NamedConfigurationFileMissing",
      {},
      {"--undo", "my list.cfg"},
      2,
      "",
-     "cannot read the configuration file 'my list.cfg': file not found (error 53)"},
-    {"ConfigurationFileIsADirectory", {}, {"."}, 2, "", "access denied (error 75)"},
+     "cannot read the configuration file 'my list.cfg': file not found (error 53: No such file or "
+     "directory)"},
+    // As root, the refusal of a path another user could change comes first, with no cause of
+    // the system's.
+    {"ConfigurationFileIsADirectory", {}, {"."}, 2, "", "access denied (error 75"},
     {"ConfigurationFileIsADevice", {}, {"/dev/null"}, 2, "", "not a regular file (error 54)"},
     {"ArgumentsJoinedAsByMerivol",
      {{"my list.cfg", kList}, {"A", "a"}, {"B", "b"}, {"C", "c"}},
@@ -131,7 +135,8 @@ const Scene kScenes[] = {
      {"--list"},
      2,
      "",
-     "merivol-recover: cannot read the configuration file MERIVOL.CFG: file not found (error 53)"},
+     "merivol-recover: cannot read the configuration file MERIVOL.CFG: file not found (error 53: "
+     "No such file or directory)\n"},
     {"ListRefusesANameWithALineFeed",
      {{"MERIVOL.CFG", "list\r\nA\nB\r\nC\r\n"}},
      {"--list"},
@@ -275,8 +280,8 @@ TEST(LineEndingsHint, ItsCommandMendsTheList) {
   ASSERT_NE(from, std::string::npos) << report.standard_output;
   const std::size_t to = report.standard_output.find(" ends each line in CR", from);
   ASSERT_NE(to, std::string::npos) << report.standard_output;
-  const std::string command = report.standard_output.substr(from + marker.size(),
-                                                            to - from - marker.size());
+  const std::string command =
+      report.standard_output.substr(from + marker.size(), to - from - marker.size());
 
   ChildCommand sh;
   sh.program = "/bin/sh";

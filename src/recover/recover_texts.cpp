@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "recover/system_messages.h"
+
 namespace merivol::recover {
 namespace {
 
@@ -374,6 +376,13 @@ std::string failure_text(ErrorCode code) {
   return meaning + " (error " + std::to_string(code_number(code)) + ")";
 }
 
+std::string failure_text(const RunTimeError& failure) {
+  std::string text = failure_text(failure.code);
+  const std::string cause = system_message(failure.host_error);
+  if (!cause.empty()) text.insert(text.size() - 1, ": " + cause);
+  return text;
+}
+
 std::vector<std::string> state_lines(const ChainState& state, const ChainNames& names,
                                      std::string_view config_name) {
   const int n = static_cast<int>(names.size()) - 1;
@@ -474,12 +483,13 @@ std::string done_text(Mode mode, int n, std::string_view config_name) {
   return "Finished: " + files + " are rotated; FILONE.TMP is free.";
 }
 
-std::string set_not_held_text(ErrorCode code, bool as_root) {
+std::string set_not_held_text(const RunTimeError& failure, bool as_root) {
+  const ErrorCode code = failure.code;
   if (code == ErrorCode::kWriteProtected) {
     return "another merivol or merivol-recover is at work on these names (it holds the lock on "
            "their directories); run merivol-recover again once it has ended";
   }
-  return "the directories of the names cannot be held: " + failure_text(code) +
+  return "the directories of the names cannot be held: " + failure_text(failure) +
          root_refusal_note(code, as_root);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "errors/error_code.h"
+#include "errors/failure.h"
 #include "process/host.h"
 #include "recover/chain_state.h"
 #include "recover/recovery_plan.h"
@@ -50,6 +51,9 @@ std::vector<std::string> plan_lines(Mode mode, std::string_view heading, const P
 
 // "new name in use (error 58)".
 std::string failure_text(ErrorCode code);
+// The same with the host's own words for its cause, when it gave a number for it:
+// "file not found (error 53: No such file or directory)".
+std::string failure_text(const RunTimeError& failure);
 
 // The lines that say where the rotation stopped and what each name holds now.
 std::vector<std::string> state_lines(const ChainState& state, const ChainNames& names,
@@ -66,7 +70,7 @@ std::string obstacle_text(const Obstacle& obstacle, const Plan& plan, const Chai
 std::string done_text(Mode mode, int n, std::string_view config_name);
 
 // Why the set could not be held against other runs and recoveries.
-std::string set_not_held_text(ErrorCode code, bool as_root);
+std::string set_not_held_text(const RunTimeError& failure, bool as_root);
 
 // What a refusal as "access denied" means when the process runs as root, and what to do; empty
 // otherwise.

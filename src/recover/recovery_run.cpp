@@ -20,7 +20,7 @@ namespace {
 // A name that could not be looked up, and why.
 struct LookUpFailure {
   std::string name;
-  ErrorCode code;
+  RunTimeError failure;
 };
 
 ChainName look_up(std::string_view name) {
@@ -31,7 +31,7 @@ ChainName look_up(std::string_view name) {
     try {
       looked_up.now = look_up_name(name);
     } catch (const RunTimeError& failure) {
-      throw LookUpFailure{looked_up.name, failure.code};
+      throw LookUpFailure{looked_up.name, failure};
     }
   } else {
     looked_up.now.entry = "unusable:" + looked_up.name;
@@ -63,7 +63,7 @@ class Recovery {
       files_.open_input(command_.config_name, kConfigFile);
       list = read_file_list(files_, kConfigFile);
     } catch (const RunTimeError& failure) {
-      return unreadable_config(failure.code);
+      return unreadable_config(failure);
     }
     files_.close_all();
     if (command_.kind == RecoverCommand::Kind::kList) return list_names(list ? *list : FileList{});
@@ -73,7 +73,7 @@ class Recovery {
       const std::vector<std::string_view> alone{chain::kTemporaryName};
       files_.hold_set(list ? names_of_the_set(*list) : alone);
     } catch (const RunTimeError& failure) {
-      return refuse(set_not_held_text(failure.code, runs_as_root()));
+      return refuse(set_not_held_text(failure, runs_as_root()));
     }
 
     try {
@@ -81,7 +81,7 @@ class Recovery {
       names_ = look_up_chain(*list);
     } catch (const LookUpFailure& failure) {
       return refuse(shell_word(failure.name) +
-                    " cannot be looked up: " + failure_text(failure.code));
+                    " cannot be looked up: " + failure_text(failure.failure));
     }
     n_ = static_cast<int>(names_.size()) - 1;
     state_ = read_chain_state(
@@ -103,9 +103,9 @@ class Recovery {
  private:
   std::string config() const { return shell_word(command_.config_name); }
 
-  int unreadable_config(ErrorCode code) {
+  int unreadable_config(const RunTimeError& failure) {
     output_.error("merivol-recover: cannot read the configuration file " + config() + ": " +
-                  failure_text(code) + root_refusal_note(code, runs_as_root()));
+                  failure_text(failure) + root_refusal_note(failure.code, runs_as_root()));
     return kBadInput;
   }
 
@@ -215,7 +215,7 @@ class Recovery {
         output_.line(command_for(action, names_));
       }
     } catch (const RunTimeError& failure) {
-      return stopped(plan, done, failure_text(failure.code));
+      return stopped(plan, done, failure_text(failure));
     }
     if (!made_durable(plan)) return kSetNotWhole;
     output_.line(done_text(mode, n_, command_.config_name));
@@ -254,7 +254,7 @@ class Recovery {
       output_.error(
           "merivol-recover: the names are put right, but writing them to the disk "
           "failed: " +
-          failure_text(failure.code) +
+          failure_text(failure) +
           ". Until the file system writes them, a power loss can bring back an "
           "earlier state of the rotation.");
       return false;

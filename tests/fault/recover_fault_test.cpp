@@ -539,7 +539,7 @@ TEST_F(UnreadableName, IsRefusedBeforeAnyRename) {
   EXPECT_TRUE(exited_with(run, 1)) << everything(run);
   EXPECT_EQ(last_line(run.standard_error),
             "merivol-recover: " + quoted(set.name(3)) +
-                " cannot be looked up: media fault (error 72). Nothing "
+                " cannot be looked up: media fault (error 72: Input/output error). Nothing "
                 "changed.");
   EXPECT_EQ(set.now(), interrupted);
 }
@@ -571,7 +571,7 @@ TEST_P(RecoveryFlush, NamesStayRight) {
   } else {
     EXPECT_TRUE(holds(run.standard_error,
                       "the names are put right, but writing them to the disk failed: media "
-                      "fault (error 72)"))
+                      "fault (error 72: Input/output error)"))
         << run.standard_error;
   }
 }
