@@ -63,6 +63,11 @@ std::vector<std::string> state_lines(const ChainState& state, const ChainNames& 
 // to look at and what to do.
 std::string puzzle_text(const ChainState& state, const ChainNames& names, Host host = this_host());
 
+// The lines after puzzle_text: the names as they are, or each reading that fits with what each
+// name holds then and what --finish and --undo would do from it; and what to do.
+std::vector<std::string> puzzle_lines(const ChainState& state, const ChainNames& names,
+                                      std::string_view config_name, Host host = this_host());
+
 // Why a plan cannot be carried out.
 std::string obstacle_text(const Obstacle& obstacle, const Plan& plan, const ChainNames& names);
 
