@@ -102,7 +102,7 @@ const StateCase kStates[] = {
     // names, with no mode where the file system keeps modes. Where it can, the names cannot
     // tell a FILONE.TMP of another program's beside it from a step cut off.
     {"ForeignTemporaryBesideAnEmptyFile", "x a _ c", "refused: a FILONE.TMP not left by the chain"},
-    {"ForeignTemporaryBesideWhatCanBeAClaim", "x a 0 c", "inside step 3, from E3 and E2 (claim)"},
+    {"ForeignBesideWhatCanBeAClaim", "x a 0 c", "inside step 3, from E3 and E2 (claim)"},
     {"TwoEmptyFilesTwoPossibleClaims", "x 0 0 c",
      "refused: inside step 2, from E2 and E1 (claim); inside step 3, from E3 and E2 (claim)"},
     // A link where inode numbers tell nothing (sshfs): the same bytes under two names.

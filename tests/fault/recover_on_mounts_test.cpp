@@ -242,38 +242,38 @@ const StillSet kStillSets[] = {
     // An empty listed file beside someone else's FILONE.TMP: no step claims a name on ext4
     // and tmpfs, so it is no claim. On FAT every step claims one and every file shows one
     // mode: the names cannot tell it from a claim there.
-    {"Ext4EmptyFileBesideAForeignTemporary",
+    {"Ext4EmptyBesideForeignTemporary",
      FileSystemKind::kExt4,
      {"f1", "f2", "f3"},
      {{"f1", "A\n"}, {"f2", ""}, {"f3", "C\n"}, {"FILONE.TMP", "editor\n"}},
      1,
      kForeign},
-    {"TmpfsEmptyFileBesideAForeignTemporary",
+    {"TmpfsEmptyBesideForeignTemporary",
      FileSystemKind::kTmpfs,
      {"f1", "f2", "f3"},
      {{"f1", "A\n"}, {"f2", ""}, {"f3", "C\n"}, {"FILONE.TMP", "editor\n"}},
      1,
      kForeign},
-    {"FatEmptyFileBesideAForeignTemporary",
+    {"FatEmptyBesideForeignTemporary",
      FileSystemKind::kFat32,
      {"f1", "f2", "f3"},
      {{"f1", "A\n"}, {"f2", ""}, {"f3", "C\n"}, {"FILONE.TMP", "editor\n"}},
      1,
      "stopped inside step 3 of 4: f2 is an empty file that claims the new name"},
     // Two listed files with the same bytes beside it: a copy only where a link shows as one.
-    {"Ext4EqualFilesBesideAForeignTemporary",
+    {"Ext4EqualBesideForeignTemporary",
      FileSystemKind::kExt4,
      {"f1", "f2", "f3"},
      {{"f1", "A\n"}, {"f2", "B\n"}, {"f3", "B\n"}, {"FILONE.TMP", "editor\n"}},
      1,
      kForeign},
-    {"TmpfsEqualFilesBesideAForeignTemporary",
+    {"TmpfsEqualBesideForeignTemporary",
      FileSystemKind::kTmpfs,
      {"f1", "f2", "f3"},
      {{"f1", "A\n"}, {"f2", "B\n"}, {"f3", "B\n"}, {"FILONE.TMP", "editor\n"}},
      1,
      kForeign},
-    {"FatEqualFilesBesideAForeignTemporary",
+    {"FatEqualBesideForeignTemporary",
      FileSystemKind::kFat32,
      {"f1", "f2", "f3"},
      {{"f1", "A\n"}, {"f2", "B\n"}, {"f3", "B\n"}, {"FILONE.TMP", "editor\n"}},
@@ -289,7 +289,7 @@ std::string list_of(const std::vector<std::string>& names) {
   return list;
 }
 
-TEST_P(StillSets, EveryModeSaysTheSameAndChangesNothing) {
+TEST_P(StillSets, EveryModeAgrees) {
   const StillSet& c = GetParam();
   const TempDir dir(root());
   write_files(dir, with(c.files, {{"MERIVOL.CFG", list_of(c.listed)}}));
