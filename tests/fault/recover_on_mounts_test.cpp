@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -501,8 +502,10 @@ TEST_P(KilledEverywhere, EachModeEndsAsItSaysOrRefuses) {
     }
   }
   int refused = 0;
+  int kills = 0;
   for (const auto& [call, count] : calls) {
     for (int when = 1; when <= count; ++when) {
+      ++kills;
       SCOPED_TRACE(call + " #" + std::to_string(when));
       const auto finished = fresh();
       const auto undone = fresh();
@@ -537,7 +540,7 @@ TEST_P(KilledEverywhere, EachModeEndsAsItSaysOrRefuses) {
       if (HasFailure()) return;
     }
   }
-  std::cout << "refused as two readings: " << refused << " kill points\n";
+  std::cout << "refused as two readings: " << refused << " of " << kills << " kill points\n";
 }
 
 const FileSet kOwnFiles = {{"a", "A\n"}, {"b", "B\n"}};
