@@ -59,5 +59,19 @@ TEST_F(NameRemovals, AClaimGoesOnlyWhileItIsAnEmptyFile) {
                                                        {"other", "other bytes, as long"}}));
 }
 
+// One entry, however it is spelt: the same value for "a" and "./a", another for each other entry,
+// free names too; and the removals check it.
+TEST_F(NameRemovals, OneEntryHoweverSpelt) {
+  EXPECT_EQ(entry_identity("a"), entry_identity("./a"));
+  EXPECT_EQ(entry_identity("a"), entry_identity("dir/../a"));
+  EXPECT_NE(entry_identity("a"), entry_identity("copy"));
+  EXPECT_NE(entry_identity("a"), entry_identity("dir/a"));
+  EXPECT_EQ(entry_identity("missing"), entry_identity("./missing"));
+  EXPECT_NE(entry_identity("missing"), entry_identity("other missing"));
+  EXPECT_FALSE(entry_identity("a").empty());
+  EXPECT_TRUE(one_entry("a", "./a"));
+  EXPECT_FALSE(one_entry("a", "copy"));
+}
+
 }  // namespace
 }  // namespace merivol

@@ -36,8 +36,15 @@ std::string described(const ChainState& state) {
       return "refused: " + pair + " share a file";
     case ChainState::Puzzle::kSeveralSharedFiles:
       return "refused: several names share files";
-    case ChainState::Puzzle::kSeveralCutSteps:
-      return "refused: several steps could be cut off, the first from " + pair;
+    case ChainState::Puzzle::kSeveralReadings: {
+      std::string readings;
+      for (const ChainState& reading : state.readings) {
+        readings += (readings.empty() ? "" : "; ") + described(reading);
+      }
+      return "refused: " + readings;
+    }
+    case ChainState::Puzzle::kNoMoment:
+      return "refused: no moment fits";
     case ChainState::Puzzle::kNone:
       break;
   }
@@ -64,8 +71,10 @@ const StateCase kStates[] = {
     // A failed step k leaves E(k-1) free; a missing Ek is free too, and the first one counts.
     {"MissingAfterTheFreeName", "a b - -", "after step 2"},
     {"FirstOfTwoFreeNames", "a - c -", "after step 1"},
-    // A name no rename accepts was never moved, so it is never the free one.
-    {"UnusableNameIsNotFree", "a * - c", "after step 2"},
+    // A name no rename accepts was never moved, so it is never the free one; as the first
+    // one, no run of this list made FILONE.TMP at all.
+    {"UnusableNameIsNotFree", "a - * c", "after step 1"},
+    {"UnusableFirstNameWasNeverMoved", "a * - c", "refused: no moment fits"},
     {"NameListedTwiceFreeTwice", "a - -=1 c", "after step 1"},
     {"ForeignTemporary", "x a b c", "refused: a FILONE.TMP not left by the chain"},
     {"ForeignTemporaryNameTwice", "x a b b=2", "refused: a FILONE.TMP not left by the chain"},
@@ -82,24 +91,44 @@ const StateCase kStates[] = {
     {"TemporarySharedWithE2", "a b a c", "refused: FILONE.TMP and E2 share a file"},
     {"SeveralSharedFiles", "a a b b", "refused: several names share files"},
     {"TemporaryNameListed", "a b=0 - c", "refused: E1 is FILONE.TMP"},
-    {"TemporaryNameListedAndFree", "- b=0 c", "nothing to recover"},
+    // A list that names FILONE.TMP can never be rotated, whether or not it is there.
+    {"TemporaryNameListedAndFree", "- -=0 c", "refused: E1 is FILONE.TMP"},
+    {"TemporaryNameListedAndFreeSecond", "- b -=0", "refused: E2 is FILONE.TMP"},
     // The claim way, cut off between its exclusive create and the rename over the claim.
     {"ClaimOfStep1", "0 a b c", "inside step 1, from E1 and FILONE.TMP (claim)"},
     {"ClaimOfStep2", "a 0 b c", "inside step 2, from E2 and E1 (claim)"},
     {"ClaimOfLastStep", "a b c 0", "inside step 4, from FILONE.TMP and E3 (claim)"},
-    // An empty listed file beside a FILONE.TMP that is no part of the chain reads as a claim:
-    // the names cannot tell the two apart, and nothing but an empty file is at stake.
-    {"ForeignTemporaryBesideAnEmptyFile", "x a 0 c", "inside step 3, from E3 and E2 (claim)"},
+    // An empty listed file is a claim only where it can be one: where steps claim their new
+    // names, with no mode where the file system keeps modes. Where it can, the names cannot
+    // tell a FILONE.TMP of another program's beside it from a step cut off.
+    {"ForeignTemporaryBesideAnEmptyFile", "x a _ c", "refused: a FILONE.TMP not left by the chain"},
+    {"ForeignBesideWhatCanBeAClaim", "x a 0 c", "inside step 3, from E3 and E2 (claim)"},
     {"TwoEmptyFilesTwoPossibleClaims", "x 0 0 c",
-     "refused: several steps could be cut off, the first from E2 and E1"},
+     "refused: inside step 2, from E2 and E1 (claim); inside step 3, from E3 and E2 (claim)"},
     // A link where inode numbers tell nothing (sshfs): the same bytes under two names.
     {"SameBytesInsideStep1", "a' a b c", "inside step 1, from E1 and FILONE.TMP (same bytes)"},
     {"SameBytesInsideStep2", "a b' b c", "inside step 2, from E2 and E1 (same bytes)"},
     {"SameBytesOfNoStep", "a b c b'", "refused: a FILONE.TMP not left by the chain"},
+    // Two files with the same bytes are a link only where a link can show so.
+    {"CopyBesideAForeignTemporary", "x a b b\"", "refused: a FILONE.TMP not left by the chain"},
+    {"WhatCanBeALinkBesideIt", "x a b b'", "inside step 3, from E3 and E2 (same bytes)"},
     // A name listed twice is one name, however many positions it has: a b a cut off inside
     // step 3 looks as inside step 2 does, and both end the same.
     {"NameListedTwiceInsideStep", "a b b b=1", "inside step 2, from E2 and E1"},
     {"NameSpeltTwoWaysInsideStep", "a a b a=1", "inside step 1, from E1 and FILONE.TMP"},
+    // a b a after its first step and after its third: the same files under the same names.
+    {"NameListedTwiceAfterStep", "a - b -=1", "after step 1"},
+    {"NameListedTwiceClaimed", "a 0 b 0=1", "inside step 2, from E2 and E1 (claim)"},
+    {"NameListedTwiceSameBytes", "a b' b b'=1", "inside step 2, from E2 and E1 (same bytes)"},
+    // a b c a after its first step and after its fourth: b and c hold each other's files in
+    // one and their own in the other, and the names cannot tell which.
+    {"TwoReadingsAfterStep4", "a - c b -=1", "refused: after step 1; after step 4"},
+    {"TwoReadingsAfterStep1", "a - b c -=1", "refused: after step 1; after step 4"},
+    // Cut off after a link beside a name that is missing: the link, or the step after it with
+    // the missing file moved on.
+    {"LinkBesideAMissingName", "a b b -", "refused: inside step 2, from E2 and E1; after step 3"},
+    {"ClaimBesideAMissingName", "a 0 b c -",
+     "refused: inside step 2, from E2 and E1 (claim); after step 4"},
 };
 
 class ChainState : public ::testing::TestWithParam<StateCase> {};

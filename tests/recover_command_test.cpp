@@ -213,16 +213,21 @@ TEST(RecoveryCommands, RenamesAndRemovalsAsShellCommands) {
   names[2].name = "-n";
   const Host posix = Host::kPosix;
   EXPECT_EQ(command_for({Action::Kind::kRename, 1, 0}, names, posix), "mv -n 'a b' FILONE.TMP");
-  EXPECT_EQ(command_for({Action::Kind::kRename, 2, 1}, names, posix), "mv -n -- -n 'a b'");
+  EXPECT_EQ(command_for({Action::Kind::kRename, 2, 1}, names, posix), "mv -n ./-n 'a b'");
   EXPECT_EQ(command_for({Action::Kind::kRemoveSecondName, 1, 0}, names, posix),
             "[ 'a b' -ef FILONE.TMP ] && rm 'a b'");
   EXPECT_EQ(command_for({Action::Kind::kRemoveSecondName, 2, 1}, names, posix),
-            "[ -n -ef 'a b' ] && rm -- -n");
-  // A name that begins with "-" is an option to mv when quoted too.
+            "[ ./-n -ef 'a b' ] && rm ./-n");
+  // A name that begins with "-" is an option to mv when quoted too, and "-" standard input to
+  // cmp even after "--": each is written from the current directory.
   names[2].name = "-x y";
-  EXPECT_EQ(command_for({Action::Kind::kRename, 0, 2}, names, posix), "mv -n -- FILONE.TMP '-x y'");
+  EXPECT_EQ(command_for({Action::Kind::kRename, 0, 2}, names, posix), "mv -n FILONE.TMP './-x y'");
   EXPECT_EQ(command_for({Action::Kind::kRemoveCopy, 2, 1}, names, posix),
-            "cmp -s -- '-x y' 'a b' && rm -- '-x y'");
+            "cmp -s './-x y' 'a b' && rm './-x y'");
+  names[2].name = "-";
+  EXPECT_EQ(command_for({Action::Kind::kRemoveCopy, 2, 1}, names, posix),
+            "cmp -s ./- 'a b' && rm ./-");
+  names[2].name = "-x y";
   // cmd's move asks before it would replace a file; every name in double quotes.
   const Host windows = Host::kWindows;
   EXPECT_EQ(command_for({Action::Kind::kRename, 1, 0}, names, windows),

@@ -49,20 +49,27 @@ const Scene kScenes[] = {
      {},
      2,
      "",
-     "merivol-recover: cannot read the configuration file MERIVOL.CFG: file not found (error 53)"},
+     "merivol-recover: cannot read the configuration file MERIVOL.CFG: file "
+     "not found (error 53: "
+     "No such file or directory)\n"},
     {"NamedConfigurationFileMissing",
      {},
      {"--undo", "my list.cfg"},
      2,
      "",
-     "cannot read the configuration file 'my list.cfg': file not found (error 53)"},
-    {"ConfigurationFileIsADirectory", {}, {"."}, 2, "", "access denied (error 75)"},
+     "cannot read the configuration file 'my list.cfg': file not found (error "
+     "53: No such file or "
+     "directory)"},
+    // As root, the refusal of a path another user could change comes first,
+    // with no cause of the system's.
+    {"ConfigurationFileIsADirectory", {}, {"."}, 2, "", "access denied (error 75"},
     {"ConfigurationFileIsADevice", {}, {"/dev/null"}, 2, "", "not a regular file (error 54)"},
     {"ArgumentsJoinedAsByMerivol",
      {{"my list.cfg", kList}, {"A", "a"}, {"B", "b"}, {"C", "c"}},
      {"--finish", "my", "list.cfg"},
      0,
-     "Nothing to recover: FILONE.TMP is not there, and every listed name holds a file.\n",
+     "Nothing to recover: FILONE.TMP is not there, and every listed name holds "
+     "a file.\n",
      ""},
     {"EmptyDefaultFileListsNothing",
      {{"MERIVOL.CFG", ""}},
@@ -76,29 +83,38 @@ const Scene kScenes[] = {
      1,
      "",
      "FILONE.TMP is there, but MERIVOL.CFG lists fewer than two files"},
-    // LF line endings make one line, as for merivol; the report says how to mend the list.
+    // LF line endings make one line, as for merivol; the report says how to
+    // mend the list.
     {"LineFeedEndingsReadAsOneLine",
      {{"MERIVOL.CFG", "list\nA\nB\n"}, {"FILONE.TMP", "t"}},
      {},
      1,
      "",
-     "lists fewer than two files, so no run of merivol with it left FILONE.TMP. Nothing changed. "
-     "Each line of the list ends in CR (carriage return); a list whose lines end in LF alone is "
-     "read as one line: sed -i 's/\\r*$/\\r/' MERIVOL.CFG ends each line in CR.\n"},
+     "lists fewer than two files, so no run of merivol with it left "
+     "FILONE.TMP. Nothing changed. "
+     "Each line of the list ends in CR (carriage return); a list whose lines "
+     "end in LF alone is "
+     "read as one line: sed -i 's/\\r*$/\\r/' MERIVOL.CFG ends each line in "
+     "CR.\n"},
     {"LineFeedEndingsNoTemporary",
      {{"my list", "list\nA\nB\n"}, {"A", "a"}, {"B", "b"}},
      {"my", "list"},
      0,
-     "Nothing to recover: 'my list' lists fewer than two files, and merivol renames nothing then.\n"
-     "Each line of the list ends in CR (carriage return); a list whose lines end in LF alone is "
-     "read as one line: sed -i 's/\\r*$/\\r/' 'my list' ends each line in CR.\n",
+     "Nothing to recover: 'my list' lists fewer than two files, and merivol "
+     "renames nothing then.\n"
+     "Each line of the list ends in CR (carriage return); a list whose lines "
+     "end in LF alone is "
+     "read as one line: sed -i 's/\\r*$/\\r/' 'my list' ends each line in "
+     "CR.\n",
      ""},
-    // FILONE.TMP is not here, but the set is not whole: perhaps merivol ran elsewhere.
+    // FILONE.TMP is not here, but the set is not whole: perhaps merivol ran
+    // elsewhere.
     {"MissingNameNoted",
      {{"MERIVOL.CFG", kList}, {"A", "a"}, {"C", "c"}},
      {},
      1,
-     "\nNote: listed name 2, B, is missing: a run of merivol will stop at its rename with error "
+     "\nNote: listed name 2, B, is missing: a run of merivol will stop at its "
+     "rename with error "
      "53.\nIf merivol ran in another directory, run merivol-recover there",
      ""},
     {"ListedNameIsTheTemporaryName",
@@ -107,16 +123,26 @@ const Scene kScenes[] = {
      1,
      "",
      "listed name 2, ./FILONE.TMP, is FILONE.TMP itself"},
+    // Whether or not FILONE.TMP is there: no run with this list can rotate the files.
+    {"ListedTemporaryNameNotThere",
+     {{"MERIVOL.CFG", "list\r\nA\r\nFILONE.TMP\r\n"}, {"A", "a"}},
+     {"--finish"},
+     1,
+     "",
+     "listed name 2, FILONE.TMP, is FILONE.TMP itself: merivol moves the first listed file to "
+     "FILONE.TMP, so no run with this list can rotate the files"},
     // A name no rename accepts was never moved; --finish would need to move it.
     {"NameNoRenameAccepts",
      {{"MERIVOL.CFG", "list\r\nA\r\nB*\r\nC\r\n"}, {"FILONE.TMP", "a"}, {"B*", "b"}, {"C", "c"}},
      {"--finish"},
      1,
      "",
-     "cannot finish: 'B*' is a name no rename accepts: bad file name (error 64). Nothing changed. "
+     "cannot finish: 'B*' is a name no rename accepts: bad file name (error "
+     "64). Nothing changed. "
      "merivol-recover --undo can put the names back as they were.\n"},
-    // --list: the names a run would rotate, in order and as often as listed, one shell word a
-    // line, whatever state they are in; nothing for fewer than two.
+    // --list: the names a run would rotate, in order and as often as listed,
+    // one shell word a line, whatever state they are in; nothing for fewer than
+    // two.
     {"ListPrintsTheNamesAsShellWords",
      {{"MERIVOL.CFG", "list\r\nA\r\nmy file\r\nA\r\n"}, {"FILONE.TMP", "t"}},
      {"--list"},
@@ -134,13 +160,16 @@ const Scene kScenes[] = {
      {"--list"},
      2,
      "",
-     "merivol-recover: cannot read the configuration file MERIVOL.CFG: file not found (error 53)"},
+     "merivol-recover: cannot read the configuration file MERIVOL.CFG: file "
+     "not found (error 53: "
+     "No such file or directory)\n"},
     {"ListRefusesANameWithALineFeed",
      {{"MERIVOL.CFG", "list\r\nA\nB\r\nC\r\n"}},
      {"--list"},
      1,
      "",
-     "merivol-recover: --list cannot print the names of MERIVOL.CFG: the name on its line 2 holds "
+     "merivol-recover: --list cannot print the names of MERIVOL.CFG: the name "
+     "on its line 2 holds "
      "a line feed"},
 };
 
@@ -182,8 +211,9 @@ TEST(RecoverOptions, HelpAndVersionTouchNothing) {
   EXPECT_TRUE(files_in(dir).empty());
 }
 
-// A name listed twice takes part twice, as in merivol's chain, and the names are put right
-// all the same: the chain of A, B, A cut off after its third rename leaves A free.
+// A name listed twice takes part twice, as in merivol's chain, and the names
+// are put right all the same: the chain of A, B, A cut off after its third
+// rename leaves A free.
 TEST(RecoverNames, NameListedTwiceIsOneName) {
   const TempDir dir;
   dir.write("MERIVOL.CFG", "list\r\nA\r\nB\r\nA\r\n");
@@ -197,8 +227,8 @@ TEST(RecoverNames, NameListedTwiceIsOneName) {
             (FileSet{{"MERIVOL.CFG", "list\r\nA\r\nB\r\nA\r\n"}, {"A", "a"}, {"B", "b"}}));
 }
 
-// The report tells each name once, however often it is listed and however it is spelt: one
-// line for A in A, B, A, and one for A spelt "A" and "./A".
+// The report tells each name once, however often it is listed and however it is
+// spelt: one line for A in A, B, A, and one for A spelt "A" and "./A".
 struct OneLinePerName {
   const char* name;
   const char* list;
@@ -241,9 +271,9 @@ TEST_P(ReportLines, TellEachNameOnce) {
 INSTANTIATE_TEST_SUITE_P(Lists, ReportLines, ::testing::ValuesIn(kOneLinePerName),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Run from another directory than merivol's, with names given in full: FILONE.TMP is not
-// where merivol-recover looks, but the set is not whole, and the report says so and where it
-// looked, with exit status 1.
+// Run from another directory than merivol's, with names given in full:
+// FILONE.TMP is not where merivol-recover looks, but the set is not whole, and
+// the report says so and where it looked, with exit status 1.
 TEST(RecoverElsewhere, ASetThatIsNotWholeIsNeverReportedWhole) {
   const TempDir parent;
   std::filesystem::create_directory(parent / "d");
@@ -266,9 +296,10 @@ TEST(RecoverElsewhere, ASetThatIsNotWholeIsNeverReportedWhole) {
   EXPECT_NE(report.standard_output.find("run merivol-recover there"), std::string::npos);
 }
 
-// The hint's command, run by sh in the list's directory as a user pastes it, turns a list
-// whose lines end in LF alone into one that merivol-recover reads whole; run a second time
-// (the hint is also shown for a list of one name whose lines end in CR) it changes nothing.
+// The hint's command, run by sh in the list's directory as a user pastes it,
+// turns a list whose lines end in LF alone into one that merivol-recover reads
+// whole; run a second time (the hint is also shown for a list of one name whose
+// lines end in CR) it changes nothing.
 TEST(LineEndingsHint, ItsCommandMendsTheList) {
   const TempDir dir;
   dir.write("it's a list", "list\nA\nB\n");

@@ -75,6 +75,10 @@ const PlanCase kPlans[] = {
     {"SameBytesInsideStep2", "a b' b c", "rm copy E2 (kept: E1), E3 > E2, FILONE.TMP > E3",
      "rm copy E1 (kept: E2), FILONE.TMP > E1"},
     {"Refused", "x a b c", "", ""},
+    // a b a cut off inside its second step, as that step is read.
+    {"NameListedTwiceClaimed", "a 0 b 0=1",
+     "rm claim E1 (for: E2), E2 > E1, E3 > E2, FILONE.TMP > E3",
+     "rm claim E1 (for: E2), FILONE.TMP > E1"},
 };
 
 class RecoveryPlans : public ::testing::TestWithParam<PlanCase> {};

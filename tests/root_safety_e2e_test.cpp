@@ -413,7 +413,7 @@ TEST_P(RootRun, IsRefusedAndNothingChanges) {
 
   if (attack.error_line.empty()) {
     EXPECT_TRUE(result.exit.exited && result.exit.code == 1) << describe(result.exit);
-    EXPECT_TRUE(holds(result.standard_error, "access denied (error 75)")) << result.standard_error;
+    EXPECT_TRUE(holds(result.standard_error, "access denied (error 75:")) << result.standard_error;
     EXPECT_TRUE(holds(result.standard_error, "runuser -u OWNER")) << result.standard_error;
   } else {
     EXPECT_TRUE(exited_normally(result)) << describe(result.exit);
@@ -813,7 +813,7 @@ TEST_P(FuseMountRun, IsRefusedAndNothingChanges) {
 
   if (attack.error_line.empty()) {
     EXPECT_TRUE(result.exit.exited && result.exit.code == 1) << describe(result.exit);
-    EXPECT_TRUE(holds(result.standard_error, "access denied (error 75)")) << result.standard_error;
+    EXPECT_TRUE(holds(result.standard_error, "access denied (error 75:")) << result.standard_error;
   } else {
     EXPECT_TRUE(exited_normally(result)) << describe(result.exit);
     EXPECT_EQ(last_line(result.standard_error), attack.error_line) << result.standard_error;

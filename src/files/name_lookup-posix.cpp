@@ -1,12 +1,16 @@
 #include "files/name_lookup.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "errors/failure.h"
 #include "files/checked_paths-posix.h"
@@ -167,6 +171,128 @@ bool remove_claim(std::string_view name) {
   if (!look_at(path, status) || !is_empty_file(status)) return false;
   remove_name(path);
   return true;
+}
+
+// --- One entry, however it is spelt ------------------------------------------------------
+
+namespace {
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The letters a to z and A to Z in the other case; every other byte as it is.
+std::string other_case(std::string_view name) {
+  std::string other(name);
+  for (char& c : other) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    } else if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return other;
+}
+
+std::string in_small_letters(std::string_view name) {
+  std::string small(name);
+  for (char& c : small) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return small;
+}
+
+std::string joined(const std::string& directory, std::string_view name) {
+  return directory + "/" + std::string(name);
+}
+
+bool names_something(const std::string& path) {
+  struct stat status {};
+  return retry_on_interrupt([&] { return ::lstat(path.c_str(), &status); }) == 0;
+}
+
+// The names the directory lists, "." and ".." left out; nothing when it cannot be read.
+std::optional<std::vector<std::string>> listed_names(const std::string& directory) {
+  DIR* listing = ::opendir(directory.c_str());
+  if (listing == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(listing);
+  return names;
+}
+
+bool lists(const std::vector<std::string>& listed, std::string_view name) {
+  return std::find(listed.begin(), listed.end(), name) != listed.end();
+}
+
+// Whether the directory matches names without regard to case: a name it lists is found under
+// its other spelling too, and that spelling is no entry of its own. A directory that lists no
+// name with a letter cannot tell; it is taken to match so, which only ever makes two free
+// names one.
+bool matches_without_case(const std::string& directory, const std::vector<std::string>& listed) {
+  constexpr int kTries = 8;
+  int tried = 0;
+  for (const std::string& name : listed) {
+    if (std::none_of(name.begin(), name.end(), is_letter)) continue;
+    const std::string other = other_case(name);
+    if (!names_something(joined(directory, other))) return false;
+    if (!lists(listed, other)) return true;
+    if (++tried == kTries) break;  // both spellings are entries: this directory tells them apart
+  }
+  return tried == 0;
+}
+
+// The one entry of `listed` that `component` names where case does not count; empty when
+// there is none, or more than one.
+std::string listed_entry_for(const std::vector<std::string>& listed, std::string_view component) {
+  const std::string small = in_small_letters(component);
+  std::string found;
+  for (const std::string& name : listed) {
+    if (in_small_letters(name) != small) continue;
+    if (!found.empty()) return "";
+    found = name;
+  }
+  return found;
+}
+
+}  // namespace
+
+std::string entry_identity(std::string_view name_view) {
+  const std::string name(name_view);
+  struct stat directory {};
+  const std::string parent = parent_directory(name);
+  if (retry_on_interrupt([&] { return ::stat(parent.c_str(), &directory); }) != 0) {
+    return std::string("?").append(name);
+  }
+  const std::string in_directory =
+      std::to_string(directory.st_dev) + ":" + std::to_string(directory.st_ino) + "/";
+  const std::string_view component = last_component(name);
+  const std::string other = other_case(component);
+  if (component == "." || component == ".." || other == component) {
+    return in_directory + std::string(component);
+  }
+  struct stat status {};
+  if (look_at(name, status)) {
+    // Most directories tell case apart: the other spelling names nothing, or an entry of
+    // its own, and the name is the entry. Only where it names the same entry does the
+    // listing say which one.
+    if (!names_something(joined(parent, other))) return in_directory + std::string(component);
+    const auto listed = listed_names(parent);
+    if (!listed) return "";
+    if (lists(*listed, component)) return in_directory + std::string(component);
+    const std::string entry = listed_entry_for(*listed, component);
+    return entry.empty() ? "" : in_directory + entry;
+  }
+  const auto listed = listed_names(parent);
+  const bool without_case = !listed || matches_without_case(parent, *listed);
+  return in_directory + (without_case ? in_small_letters(component) : std::string(component));
+}
+
+bool one_entry(std::string_view a, std::string_view b) {
+  const std::string entry_of_a = entry_identity(a);
+  const std::string entry_of_b = entry_identity(b);
+  return entry_of_a.empty() || entry_of_b.empty() || entry_of_a == entry_of_b;
 }
 
 }  // namespace merivol

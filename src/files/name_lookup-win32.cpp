@@ -175,4 +175,12 @@ bool remove_claim(std::string_view name) {
   return true;
 }
 
+// Windows matches names without regard to case on every file system it has: entry_name gives
+// the entry's whole path in capitals.
+std::string entry_identity(std::string_view name) { return entry_of(wide_name(name)); }
+
+bool one_entry(std::string_view a, std::string_view b) {
+  return entry_identity(a) == entry_identity(b);
+}
+
 }  // namespace merivol

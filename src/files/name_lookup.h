@@ -56,4 +56,17 @@ bool remove_identical_copy(std::string_view extra, std::string_view kept);
 // false, removing nothing, when it is not.
 bool remove_claim(std::string_view name);
 
+// The directory entry `name` stands for, as a value that is the same for every spelling of one
+// entry and differs between two entries: the directory, by identity, and the entry's name in
+// it. Where the directory matches names without regard to case (FAT, exFAT and SMB mounts:
+// "a" and "A" are one entry there), a name that holds a file is the entry the directory lists
+// for it, and a free name is told by its letters in one case. Empty when `name` holds a file
+// but the directory cannot show which of its entries that is (it cannot be read, or lists none
+// that matches).
+std::string entry_identity(std::string_view name);
+
+// Whether `a` and `b` stand for one directory entry right now, however each is spelt; also
+// when either cannot be told (entry_identity is empty), so that nothing is removed on a guess.
+bool one_entry(std::string_view a, std::string_view b);
+
 }  // namespace merivol

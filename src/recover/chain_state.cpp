@@ -1,16 +1,41 @@
 #include "recover/chain_state.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace merivol::recover {
 namespace {
 
 using Pair = std::pair<int, int>;
+using Kind = ChainState::Kind;
+using Cut = ChainState::Cut;
+using Puzzle = ChainState::Puzzle;
 
-ChainState unexplained(ChainState::Puzzle puzzle, int first = 0, int second = 0) {
-  return {
-      .kind = ChainState::Kind::kUnexplained, .first = first, .second = second, .puzzle = puzzle};
+ChainState unexplained(Puzzle puzzle, int first = 0, int second = 0) {
+  ChainState state;
+  state.kind = Kind::kUnexplained;
+  state.first = first;
+  state.second = second;
+  state.puzzle = puzzle;
+  return state;
+}
+
+ChainState after_step(int step) {
+  ChainState state;
+  state.kind = Kind::kAfterStep;
+  state.step = step;
+  return state;
+}
+
+ChainState inside_step(int step, chain::Step names_of_step, Cut cut) {
+  ChainState state;
+  state.kind = Kind::kInsideStep;
+  state.step = step;
+  state.first = names_of_step.source;
+  state.second = names_of_step.target;
+  state.cut = cut;
+  return state;
 }
 
 // Each position by the first position with its entry: a name listed twice, or spelt two
@@ -30,6 +55,7 @@ class Entries {
     }
   }
   int of(int position) const { return first_[position]; }
+  int size() const { return static_cast<int>(first_.size()); }
   // The pair of entries of two positions, in order, so that a pair is found either way round.
   Pair pair(int a, int b) const { return std::minmax(of(a), of(b)); }
 
@@ -37,52 +63,158 @@ class Entries {
   std::vector<int> first_;
 };
 
-// The first step whose two names are the entries of `pair`, or 0.
-int step_between(Pair pair, const Entries& entries, int n) {
-  for (int step = 1; step <= chain::step_count(n); ++step) {
-    const chain::Step s = chain::step(step, n);
-    if (entries.pair(s.source, s.target) == pair) return step;
-  }
-  return 0;
+// The names as the chain leaves them at one moment: what each entry holds, read at the
+// entry's first position, and which entries the chain has reached by then.
+struct Picture {
+  std::vector<Holding> holds;
+  std::vector<bool> reached;
+};
+
+Picture before_the_run(const Entries& entries) {
+  Picture picture{std::vector<Holding>(entries.size()), std::vector<bool>(entries.size(), false)};
+  for (int i = 1; i < entries.size(); ++i) picture.holds[i] = {Holding::Kind::kFile, i};
+  return picture;
 }
 
-ChainState inside(int step, int n, ChainState::Cut cut) {
-  const chain::Step s = chain::step(step, n);
-  return {.kind = ChainState::Kind::kInsideStep,
-          .step = step,
-          .first = s.source,
-          .second = s.target,
-          .cut = cut};
-}
-
-// No name is free and no two are one file: a step cut off after its claim, or between the
-// link and its undoing where inode numbers tell nothing, leaves its new name holding an empty
-// claim or the same bytes as its source. Only one such step may fit.
-ChainState read_cut_without_a_shared_file(const ChainNames& names, const Entries& entries,
-                                          const SameContents& same_contents) {
+// The source and new name, as entries, of `step` when it can begin from `picture`: both names
+// are ones a rename accepts and are two entries, the source holds a file and the new name is
+// free. Nothing when merivol would have failed there instead.
+std::optional<Pair> begun(int step, const Picture& picture, const ChainNames& names,
+                          const Entries& entries) {
   const int n = static_cast<int>(names.size()) - 1;
-  std::vector<Pair> fitting;
-  ChainState found = unexplained(ChainState::Puzzle::kForeignTemporary);
-  for (int step = 1; step <= chain::step_count(n); ++step) {
-    const auto [source, target] = chain::step(step, n);
-    if (entries.of(source) == entries.of(target)) continue;
-    if (!names[source].usable || !names[target].usable) continue;
-    const Pair pair = entries.pair(source, target);
-    if (std::find(fitting.begin(), fitting.end(), pair) != fitting.end()) continue;
-    ChainState::Cut cut = ChainState::Cut::kNone;
-    if (names[target].now.empty_file) {
-      cut = ChainState::Cut::kClaim;
-    } else if (same_contents(source, target)) {
-      cut = ChainState::Cut::kSameContents;
-    }
-    if (cut == ChainState::Cut::kNone) continue;
-    fitting.push_back(pair);
-    if (fitting.size() == 1) found = inside(step, n, cut);
+  const chain::Step s = chain::step(step, n);
+  const int source = entries.of(s.source);
+  const int target = entries.of(s.target);
+  if (!names[s.source].usable || !names[s.target].usable || source == target ||
+      picture.holds[source].kind == Holding::Kind::kFree ||
+      picture.holds[target].kind != Holding::Kind::kFree) {
+    return std::nullopt;
   }
-  if (fitting.size() > 1) {
-    return unexplained(ChainState::Puzzle::kSeveralCutSteps, found.first, found.second);
+  return Pair{source, target};
+}
+
+// The first `steps` steps played on the entries from the names before the run; nothing when
+// one of them could not have been made.
+std::optional<Picture> played(int steps, const ChainNames& names, const Entries& entries) {
+  Picture picture = before_the_run(entries);
+  for (int step = 1; step <= steps; ++step) {
+    const auto names_of_step = begun(step, picture, names, entries);
+    if (!names_of_step) return std::nullopt;
+    const auto [source, target] = *names_of_step;
+    picture.holds[target] = std::exchange(picture.holds[source], Holding{});
+    picture.reached[source] = picture.reached[target] = true;
+  }
+  return picture;
+}
+
+// Whether every entry the chain has reached is in use now exactly when the picture has it
+// hold something. An entry not reached holds what it held before the run, or is missing.
+bool fits(const Picture& picture, const ChainNames& names, const Entries& entries) {
+  for (int i = 0; i < entries.size(); ++i) {
+    if (entries.of(i) != i || !picture.reached[i]) continue;
+    if (names[i].in_use() != (picture.holds[i].kind != Holding::Kind::kFree)) return false;
+  }
+  return true;
+}
+
+// Two moments leave the same files under the same names; whom a claim is made for does not
+// show.
+bool same_placing(const Picture& a, const Picture& b) {
+  for (std::size_t i = 0; i < a.holds.size(); ++i) {
+    if (a.holds[i].kind != b.holds[i].kind) return false;
+    if (a.holds[i].kind == Holding::Kind::kFile && a.holds[i].file != b.holds[i].file) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The pairs of entries that are two names of one file now.
+std::vector<Pair> shared_files(const ChainNames& names, const Entries& entries) {
+  std::vector<Pair> shared;
+  for (int i = 0; i < entries.size(); ++i) {
+    for (int j = i + 1; j < entries.size(); ++j) {
+      const Pair pair = entries.pair(i, j);
+      if (two_names_of_one_file(names[i], names[j]) &&
+          std::find(shared.begin(), shared.end(), pair) == shared.end()) {
+        shared.push_back(pair);
+      }
+    }
+  }
+  return shared;
+}
+
+struct Fit {
+  ChainState state;
+  Picture picture;
+};
+
+// Every moment of the chain that fits the names, in the order of the chain: inside each step
+// (cut off after its link, or after its claim), then after it.
+std::vector<Fit> fitting_moments(const ChainNames& names, const Entries& entries,
+                                 const LinkShownAsCopy& link_shown_as_copy) {
+  const int n = static_cast<int>(names.size()) - 1;
+  const std::vector<Pair> shared = shared_files(names, entries);
+  std::vector<Fit> found;
+  for (int step = 1; step <= chain::step_count(n); ++step) {
+    const chain::Step positions = chain::step(step, n);
+    if (const auto before = played(step - 1, names, entries)) {
+      if (const auto names_of_step = begun(step, *before, names, entries)) {
+        const auto [source, target] = *names_of_step;
+        Picture cut = *before;
+        cut.reached[source] = cut.reached[target] = true;
+        const Holding moving = cut.holds[source];
+        std::vector<std::pair<Cut, Holding>> cuts;
+        if (shared.size() == 1 && shared.front() == Pair(std::minmax(source, target))) {
+          cuts.emplace_back(Cut::kBothNames, moving);
+        }
+        if (shared.empty() && link_shown_as_copy(positions.target, positions.source)) {
+          cuts.emplace_back(Cut::kSameContents, moving);
+        }
+        if (shared.empty() && names[positions.target].may_be_claim) {
+          cuts.emplace_back(Cut::kClaim, Holding{Holding::Kind::kClaim, moving.file});
+        }
+        for (const auto& [how, held] : cuts) {
+          cut.holds[target] = held;
+          if (!fits(cut, names, entries)) continue;
+          found.push_back({inside_step(step, positions, how), cut});
+        }
+      }
+    }
+    if (step > n) continue;
+    if (const auto after = played(step, names, entries); after && fits(*after, names, entries)) {
+      found.push_back({after_step(step), *after});
+    }
   }
   return found;
+}
+
+// Why no moment fits: names that share a file where no step links them, or a FILONE.TMP that
+// no step of this list made.
+ChainState no_moment_fits(const ChainNames& names, const Entries& entries) {
+  const std::vector<Pair> shared = shared_files(names, entries);
+  if (shared.size() > 1) {
+    return unexplained(Puzzle::kSeveralSharedFiles, shared[0].first, shared[0].second);
+  }
+  if (shared.size() == 1) {
+    return unexplained(Puzzle::kSharedFile, shared[0].first, shared[0].second);
+  }
+  if (free_listed_names(names).empty()) return unexplained(Puzzle::kForeignTemporary);
+  return unexplained(Puzzle::kNoMoment);
+}
+
+std::optional<Picture> picture_at(const ChainState& state, const ChainNames& names,
+                                  const Entries& entries) {
+  if (state.kind == Kind::kAfterStep) return played(state.step, names, entries);
+  if (state.kind != Kind::kInsideStep) return std::nullopt;
+  auto picture = played(state.step - 1, names, entries);
+  if (!picture) return std::nullopt;
+  const int source = entries.of(state.first);
+  const int target = entries.of(state.second);
+  const Holding moving = picture->holds[source];
+  picture->holds[target] =
+      state.cut == Cut::kClaim ? Holding{Holding::Kind::kClaim, moving.file} : moving;
+  return picture;
 }
 
 }  // namespace
@@ -104,41 +236,39 @@ std::vector<int> free_listed_names(const ChainNames& names) {
   return free;
 }
 
-ChainState read_chain_state(const ChainNames& names, const SameContents& same_contents) {
+ChainState read_chain_state(const ChainNames& names, const LinkShownAsCopy& link_shown_as_copy) {
   const int n = static_cast<int>(names.size()) - 1;
-  const ChainName& temporary = names[kTemporary];
-  if (temporary.free()) return {};
-
-  // The chain could not tell the temporary name from a listed one.
+  // The chain could not tell the temporary name from a listed one, whether or not it is there.
   for (int i = 1; i <= n; ++i) {
-    if (names[i].usable && names[i].now.entry == temporary.now.entry) {
-      return unexplained(ChainState::Puzzle::kTemporaryListed, i);
+    if (names[i].usable && names[i].now.entry == names[kTemporary].now.entry) {
+      return unexplained(Puzzle::kTemporaryListed, i);
     }
   }
+  if (names[kTemporary].free()) return {};
 
-  for (int i = 1; i <= n; ++i) {
-    if (names[i].free()) return {.kind = ChainState::Kind::kAfterStep, .step = i};
-  }
-
-  // Every name is in use: the step whose new name was linked while its source still had the
-  // file, or one cut off in another way, or else nothing the chain leaves.
   const Entries entries(names);
-  std::vector<Pair> shared;
-  for (int i = 0; i <= n; ++i) {
-    for (int j = i + 1; j <= n; ++j) {
-      const Pair pair = entries.pair(i, j);
-      if (two_names_of_one_file(names[i], names[j]) &&
-          std::find(shared.begin(), shared.end(), pair) == shared.end()) {
-        shared.push_back(pair);
-      }
-    }
+  std::vector<Fit> readings;
+  for (Fit& fit : fitting_moments(names, entries, link_shown_as_copy)) {
+    const bool placed_so_before =
+        std::any_of(readings.begin(), readings.end(),
+                    [&](const Fit& earlier) { return same_placing(earlier.picture, fit.picture); });
+    if (!placed_so_before) readings.push_back(std::move(fit));
   }
-  if (shared.empty()) return read_cut_without_a_shared_file(names, entries, same_contents);
-  const auto [a, b] = shared.front();
-  if (shared.size() > 1) return unexplained(ChainState::Puzzle::kSeveralSharedFiles, a, b);
-  const int step = step_between(shared.front(), entries, n);
-  if (step == 0) return unexplained(ChainState::Puzzle::kSharedFile, a, b);
-  return inside(step, n, ChainState::Cut::kBothNames);
+  if (readings.empty()) return no_moment_fits(names, entries);
+  if (readings.size() == 1) return readings.front().state;
+  ChainState several = unexplained(Puzzle::kSeveralReadings);
+  for (const Fit& reading : readings) several.readings.push_back(reading.state);
+  return several;
+}
+
+std::vector<Holding> holdings_at(const ChainState& state, const ChainNames& names) {
+  const Entries entries(names);
+  const auto picture = picture_at(state, names, entries);
+  std::vector<Holding> holdings;
+  for (int i = 0; i < entries.size(); ++i) {
+    holdings.push_back(picture ? picture->holds[entries.of(i)] : Holding{});
+  }
+  return holdings;
 }
 
 }  // namespace merivol::recover

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "recover/system_messages.h"
+
 namespace merivol::recover {
 namespace {
 
@@ -223,20 +225,32 @@ std::string first_named(const ChainNames& names, int original) {
   return "the file first named " + word(names, original);
 }
 
-// Which listed name's file `name` holds after `steps` steps of the chain; 0 when free.
-int original_holder(int name, int steps, int n) { return chain::holders_after(steps, n)[name]; }
-
 // "  name   ", the names in one column.
 std::string name_column(const ChainNames& names, int i, std::size_t width) {
   const std::string name = word(names, i);
   return "  " + name + std::string(width + 2 - name.size(), ' ');
 }
 
-std::string name_line(const ChainNames& names, int i, int holder, std::size_t width) {
+std::size_t column_width(const ChainNames& names) {
+  std::size_t width = 0;
+  for (const ChainName& name : names) width = std::max(width, shell_word(name.name).size());
+  return width;
+}
+
+std::string name_line(const ChainNames& names, int i, const Holding& holding, std::size_t width) {
   const std::string line = name_column(names, i, width);
-  if (holder == 0) return line + (names[i].free() ? "is free" : "is in use, and should be free");
-  if (names[i].free()) return line + "is missing: it should hold " + first_named(names, holder);
-  return line + "holds " + first_named(names, holder);
+  switch (holding.kind) {
+    case Holding::Kind::kClaim:
+      return line + "is an empty file that claims the name for " + first_named(names, holding.file);
+    case Holding::Kind::kFile:
+      if (names[i].free()) {
+        return line + "is missing: it should hold " + first_named(names, holding.file);
+      }
+      return line + "holds " + first_named(names, holding.file);
+    case Holding::Kind::kFree:
+      break;
+  }
+  return line + (names[i].free() ? "is free" : "is in use, and should be free");
 }
 
 // A command inside a sentence.
@@ -280,6 +294,32 @@ std::string single_quoted(std::string_view name) {
   return quoted + "'";
 }
 
+// What a FILONE.TMP that no run of this list left may be, and what to do with it; no full
+// stop.
+std::string where_a_temporary_comes_from(Host host) {
+  const std::string move_away = host == Host::kWindows ? "move /-Y \"FILONE.TMP\" \"OTHER-NAME\""
+                                                       : "mv -n FILONE.TMP OTHER-NAME";
+  return "Look at what it holds: a run of merivol here with another configuration file may "
+         "have left it (then run merivol-recover here with that file), and a run with this list "
+         "cut short in another directory left its FILONE.TMP there (then run merivol-recover in "
+         "that directory). If it belongs to no rotation, move it out of the way (" +
+         move_away + ") and run merivol-recover again";
+}
+
+// What the name at `i` is now, as the names are read: free, a file, an empty one, or another
+// name of a file another name holds.
+std::string as_it_is(const ChainNames& names, int i, std::size_t width) {
+  const std::string line = name_column(names, i, width);
+  if (!names[i].usable) return line + "is a name no rename accepts";
+  if (names[i].free()) return line + "is free";
+  for (int j = 0; j < i; ++j) {
+    if (!named_before(names, j) && two_names_of_one_file(names[j], names[i])) {
+      return line + "is another name of the file " + word(names, j) + " holds";
+    }
+  }
+  return line + (names[i].now.empty_file ? "is an empty file" : "holds a file");
+}
+
 }  // namespace
 
 std::string_view recover_usage_text(Host host) {
@@ -309,9 +349,16 @@ std::string unwritable_reason(std::string_view name, Host host) {
   return host == Host::kWindows ? cmd_unwritable_reason(name) : posix_unwritable_reason(name);
 }
 
+std::string command_word(std::string_view name, Host host) {
+  if (host != Host::kWindows && name.starts_with('-')) {
+    return shell_word(std::string("./").append(name), host);
+  }
+  return shell_word(name, host);
+}
+
 std::string command_for(const Action& action, const ChainNames& names, Host host) {
-  const std::string from = shell_word(names[action.from].name, host);
-  const std::string to = shell_word(names[action.to].name, host);
+  const std::string from = command_word(names[action.from].name, host);
+  const std::string to = command_word(names[action.to].name, host);
   // cmd's move asks before it would replace a file with /-Y, at the prompt and in a batch file
   // alike; a plain move in a batch file replaces it without asking.
   if (host == Host::kWindows) {
@@ -326,18 +373,14 @@ std::string command_for(const Action& action, const ChainNames& names, Host host
     }
     return "del " + from;
   }
-  // A name that begins with "-" would be read as an option, quoted or not.
-  const bool dash =
-      names[action.from].name.starts_with('-') || names[action.to].name.starts_with('-');
-  const std::string end_of_options = dash ? "-- " : "";
-  const std::string remove = " && rm " + end_of_options + from;
+  const std::string remove = " && rm " + from;
   switch (action.kind) {
     case Action::Kind::kRename:
-      return "mv -n " + end_of_options + from + " " + to;
+      return "mv -n " + from + " " + to;
     case Action::Kind::kRemoveSecondName:
       return "[ " + from + " -ef " + to + " ]" + remove;
     case Action::Kind::kRemoveCopy:
-      return "cmp -s " + end_of_options + from + " " + to + remove;
+      return "cmp -s " + from + " " + to + remove;
     case Action::Kind::kRemoveClaim:
       break;
   }
@@ -371,6 +414,13 @@ std::string failure_text(ErrorCode code) {
   return meaning + " (error " + std::to_string(code_number(code)) + ")";
 }
 
+std::string failure_text(const RunTimeError& failure) {
+  std::string text = failure_text(failure.code);
+  const std::string cause = system_message(failure.host_error);
+  if (!cause.empty()) text.insert(text.size() - 1, ": " + cause);
+  return text;
+}
+
 std::vector<std::string> state_lines(const ChainState& state, const ChainNames& names,
                                      std::string_view config_name) {
   const int n = static_cast<int>(names.size()) - 1;
@@ -383,27 +433,10 @@ std::vector<std::string> state_lines(const ChainState& state, const ChainNames& 
     lines.push_back(rotation + "inside step " + std::to_string(state.step) + steps_of(n) + ": " +
                     cut_text(state, names));
   }
-
-  const bool claimed =
-      state.kind == ChainState::Kind::kInsideStep && state.cut == ChainState::Cut::kClaim;
-  // A claim is made before anything of its step moves; the other cuts come after the step's
-  // new name holds the file.
-  const int steps = claimed ? state.step - 1 : state.step;
-  std::size_t width = 0;
-  for (const ChainName& name : names) width = std::max(width, shell_word(name.name).size());
+  const std::vector<Holding> holdings = holdings_at(state, names);
+  const std::size_t width = column_width(names);
   for (int i = 0; i <= n; ++i) {
-    if (named_before(names, i)) continue;
-    int holder = original_holder(i, steps, n);
-    if (claimed && i == state.second) {
-      lines.push_back(name_column(names, i, width) + "is an empty file that claims the name for " +
-                      first_named(names, original_holder(state.first, steps, n)));
-      continue;
-    }
-    // Cut off after the new name holds the file, its source name still holds it too.
-    if (state.kind == ChainState::Kind::kInsideStep && !claimed && i == state.first) {
-      holder = original_holder(state.second, steps, n);
-    }
-    lines.push_back(name_line(names, i, holder, width));
+    if (!named_before(names, i)) lines.push_back(name_line(names, i, holdings[i], width));
   }
   return lines;
 }
@@ -411,37 +444,103 @@ std::vector<std::string> state_lines(const ChainState& state, const ChainNames& 
 std::string puzzle_text(const ChainState& state, const ChainNames& names, Host host) {
   const std::string pair = word(names, state.first) + " and " + word(names, state.second);
   const std::string all_in_use = "FILONE.TMP is there and every listed name holds a file, ";
-  const std::string move_away = host == Host::kWindows ? "move /-Y \"FILONE.TMP\" \"OTHER-NAME\""
-                                                       : "mv -n FILONE.TMP OTHER-NAME";
   switch (state.puzzle) {
     case ChainState::Puzzle::kForeignTemporary:
       return all_in_use +
              "and no two of them share one: this FILONE.TMP was not left by a run of merivol "
-             "with this list. Look at what it holds: a run of merivol here with another "
-             "configuration "
-             "file may have left it (then run merivol-recover here with that file), and a run "
-             "with this list cut short in another directory left its FILONE.TMP there (then run "
-             "merivol-recover in that directory). If it belongs to no rotation, move it out of the "
-             "way (" +
-             move_away + ") and run merivol-recover again";
-    case ChainState::Puzzle::kTemporaryListed:
+             "with this list. " +
+             where_a_temporary_comes_from(host);
+    case ChainState::Puzzle::kTemporaryListed: {
+      const std::string& listed = names[state.first].name;
+      const std::string_view last = std::string_view(listed).substr(listed.find_last_of("/\\") + 1);
+      const std::string spelt_otherwise =
+          last == chain::kTemporaryName
+              ? ""
+              : " (the directory does not tell the case of letters apart)";
       return "listed name " + std::to_string(state.first) + ", " + word(names, state.first) +
-             ", is FILONE.TMP itself: where a rotation of this list stopped cannot be told";
+             ", is FILONE.TMP itself" + spelt_otherwise +
+             ": merivol moves the first listed file to FILONE.TMP, so no run with this list can "
+             "rotate the files, and where one stopped cannot be told. Give that file another "
+             "name, list it by that name, and run merivol-recover again";
+    }
     case ChainState::Puzzle::kSharedFile:
       return all_in_use + "and " + pair +
              " are two names of one file, which no step of the rotation makes";
     case ChainState::Puzzle::kSeveralSharedFiles:
       return all_in_use + "and more than two names share files (" + pair +
              ", and more): that is no moment of a rotation";
-    case ChainState::Puzzle::kSeveralCutSteps:
-      return all_in_use + "and more than one step could have been cut off between its calls (" +
-             pair +
-             " hold the same bytes or an empty file, and so do others): which one "
-             "cannot be told from the names";
+    case ChainState::Puzzle::kSeveralReadings:
+      return "FILONE.TMP is there, and " + std::to_string(state.readings.size()) +
+             " moments of the rotation fit the names, each with the files in other places: "
+             "which one it is cannot be told from the names alone";
+    case ChainState::Puzzle::kNoMoment:
+      return "FILONE.TMP is there, but the names fit no moment of a rotation of this list";
     case ChainState::Puzzle::kNone:
       break;
   }
   return "the names fit no moment of a rotation";
+}
+
+std::vector<std::string> puzzle_lines(const ChainState& state, const ChainNames& names,
+                                      std::string_view config_name, Host host) {
+  std::vector<std::string> lines;
+  const auto indented = [&lines](const std::vector<std::string>& more) {
+    for (const std::string& line : more) lines.push_back("  " + line);
+  };
+  const int n = static_cast<int>(names.size()) - 1;
+  switch (state.puzzle) {
+    case ChainState::Puzzle::kTemporaryListed:
+      return lines;
+    case ChainState::Puzzle::kSeveralReadings:
+      for (std::size_t r = 0; r < state.readings.size(); ++r) {
+        const ChainState& reading = state.readings[r];
+        const std::vector<std::string> read = state_lines(reading, names, config_name);
+        lines.push_back("Reading " + std::to_string(r + 1) + " of " +
+                        std::to_string(state.readings.size()) + ": " + read.front());
+        indented({read.begin() + 1, read.end()});
+        for (const Mode mode : {Mode::kFinish, Mode::kUndo}) {
+          const Plan plan = plan_for(mode, reading, n);
+          const std::string option = mode == Mode::kFinish ? "--finish" : "--undo";
+          if (const auto obstacle = first_obstacle(plan, names)) {
+            lines.push_back("  " + option +
+                            " cannot be done: " + obstacle_text(*obstacle, plan, names) + ".");
+            continue;
+          }
+          indented(plan_lines(mode,
+                              mode == Mode::kFinish
+                                  ? "--finish would do the rest of the rotation:"
+                                  : "--undo would put the names back as they were before the run:",
+                              plan, names, host));
+        }
+      }
+      lines.push_back(
+          "What the files hold tells the readings apart: put the names right by hand with the "
+          "commands of the reading that is true.");
+      return lines;
+    case ChainState::Puzzle::kForeignTemporary:
+    case ChainState::Puzzle::kSharedFile:
+    case ChainState::Puzzle::kSeveralSharedFiles:
+    case ChainState::Puzzle::kNoMoment:
+    case ChainState::Puzzle::kNone:
+      break;
+  }
+  lines.push_back("The names as they are:");
+  const std::size_t width = column_width(names);
+  for (int i = 0; i <= n; ++i) {
+    if (!named_before(names, i)) lines.push_back(as_it_is(names, i, width));
+  }
+  const std::string manual = host == Host::kWindows ? "merivol.txt" : "man merivol";
+  if (state.puzzle == ChainState::Puzzle::kSharedFile ||
+      state.puzzle == ChainState::Puzzle::kSeveralSharedFiles) {
+    lines.push_back(
+        "If a name of these is one that someone gave a file by hand (a hard link), remove that "
+        "name and run merivol-recover again; otherwise put the names right by hand (RECOVERY "
+        "in " +
+        manual + ").");
+  } else if (state.puzzle == ChainState::Puzzle::kNoMoment) {
+    lines.push_back(where_a_temporary_comes_from(host) + ".");
+  }
+  return lines;
 }
 
 std::string obstacle_text(const Obstacle& obstacle, const Plan& plan, const ChainNames& names) {
@@ -471,19 +570,21 @@ std::string done_text(Mode mode, int n, std::string_view config_name) {
   return "Finished: " + files + " are rotated; FILONE.TMP is free.";
 }
 
-std::string set_not_held_text(ErrorCode code, bool as_root) {
+std::string set_not_held_text(const RunTimeError& failure, bool as_root) {
+  const ErrorCode code = failure.code;
   if (code == ErrorCode::kWriteProtected) {
     return "another merivol or merivol-recover is at work on these names (it holds the lock on "
            "their directories); run merivol-recover again once it has ended";
   }
-  return "the directories of the names cannot be held: " + failure_text(code) +
+  return "the directories of the names cannot be held: " + failure_text(failure) +
          root_refusal_note(code, as_root);
 }
 
 std::string root_refusal_note(ErrorCode code, bool as_root) {
   if (code != ErrorCode::kAccessDenied || !as_root) return "";
-  return "; run as root, merivol-recover refuses a path that another user could change (their "
-         "directory or symbolic link on the way, one they may write, or their configuration "
+  return "; run as root, merivol-recover refuses a name that another user could steer (their "
+         "directory, symbolic link or FUSE mount on the way, one they may write, a name that is "
+         "free where they may make it, a path that cannot be looked up, or their configuration "
          "file): run it as that user instead, as in runuser -u OWNER -- merivol-recover";
 }
 
@@ -507,11 +608,16 @@ std::string missing_name_note(const ChainNames& names, int name) {
          ", is missing: a run of merivol will stop at its rename with error 53.";
 }
 
-std::string line_endings_hint(std::string_view config, Host host) {
-  const std::string mend =
-      host == Host::kWindows
-          ? "save it again with Windows (CR LF) line endings"
-          : "sed -i 's/\\r*$/\\r/' " + std::string(config) + " ends each line in CR";
+std::string line_endings_hint(std::string_view config_name, Host host) {
+  std::string mend;
+  if (host == Host::kWindows) {
+    mend = "save it again with Windows (CR LF) line endings";
+  } else if (const std::string why = unwritable_reason(config_name, host); !why.empty()) {
+    mend = "sed -i 's/\\r*$/\\r/' followed by the list's name ends each line in CR (its name " +
+           why + ", so it is not written here)";
+  } else {
+    mend = "sed -i 's/\\r*$/\\r/' " + command_word(config_name, host) + " ends each line in CR";
+  }
   return "Each line of the list ends in CR (carriage return); a list whose lines end in LF "
          "alone is read as one line: " +
          mend;

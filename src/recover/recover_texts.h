@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "errors/error_code.h"
+#include "errors/failure.h"
 #include "process/host.h"
 #include "recover/chain_state.h"
 #include "recover/recovery_plan.h"
@@ -33,6 +34,11 @@ std::string listed_word(std::string_view name, Host host = this_host());
 // it can.
 std::string unwritable_reason(std::string_view name, Host host = this_host());
 
+// `name` as a word of a command of the host's shell that takes it as a file name: as
+// shell_word writes it, and for sh, bash and zsh a name that begins with "-" as "./-name", which
+// no command reads as an option or as standard input ("-").
+std::string command_word(std::string_view name, Host host = this_host());
+
 // The command a person could type for the action: "mv -n 'a b' FILONE.TMP", or on Windows
 // "move /-Y "a b" "FILONE.TMP"".
 std::string command_for(const Action& action, const ChainNames& names, Host host = this_host());
@@ -45,6 +51,9 @@ std::vector<std::string> plan_lines(Mode mode, std::string_view heading, const P
 
 // "new name in use (error 58)".
 std::string failure_text(ErrorCode code);
+// The same with the host's own words for its cause, when it gave a number for it:
+// "file not found (error 53: No such file or directory)".
+std::string failure_text(const RunTimeError& failure);
 
 // The lines that say where the rotation stopped and what each name holds now.
 std::vector<std::string> state_lines(const ChainState& state, const ChainNames& names,
@@ -54,6 +63,11 @@ std::vector<std::string> state_lines(const ChainState& state, const ChainNames& 
 // to look at and what to do.
 std::string puzzle_text(const ChainState& state, const ChainNames& names, Host host = this_host());
 
+// The lines after puzzle_text: the names as they are, or each reading that fits with what each
+// name holds then and what --finish and --undo would do from it; and what to do.
+std::vector<std::string> puzzle_lines(const ChainState& state, const ChainNames& names,
+                                      std::string_view config_name, Host host = this_host());
+
 // Why a plan cannot be carried out.
 std::string obstacle_text(const Obstacle& obstacle, const Plan& plan, const ChainNames& names);
 
@@ -61,7 +75,7 @@ std::string obstacle_text(const Obstacle& obstacle, const Plan& plan, const Chai
 std::string done_text(Mode mode, int n, std::string_view config_name);
 
 // Why the set could not be held against other runs and recoveries.
-std::string set_not_held_text(ErrorCode code, bool as_root);
+std::string set_not_held_text(const RunTimeError& failure, bool as_root);
 
 // What a refusal as "access denied" means when the process runs as root, and what to do; empty
 // otherwise.
@@ -74,9 +88,9 @@ std::string no_longer_removable_text(const Action& action, const ChainNames& nam
 std::string missing_name_note(const ChainNames& names, int name);
 
 // What follows "lists fewer than two files": that lines end in CR, and how to mend a list whose
-// lines end in LF alone, which is read as one line; no full stop. `config` is the list's name
-// as a shell word.
-std::string line_endings_hint(std::string_view config, Host host = this_host());
+// lines end in LF alone, which is read as one line; no full stop. `config_name` is the list's
+// name as given.
+std::string line_endings_hint(std::string_view config_name, Host host = this_host());
 
 // What the report says when FILONE.TMP is not in `directory` (the current one) and a listed
 // name is missing: the set is not whole, and where else to look.

@@ -10,6 +10,7 @@
 #include "files/file_names.h"
 #include "files/name_lookup.h"
 #include "files/others_reach.h"
+#include "files/step_traces.h"
 #include "recover/chain_state.h"
 #include "recover/held_signals.h"
 #include "recover/recover_texts.h"
@@ -20,7 +21,7 @@ namespace {
 // A name that could not be looked up, and why.
 struct LookUpFailure {
   std::string name;
-  ErrorCode code;
+  std::string why;
 };
 
 ChainName look_up(std::string_view name) {
@@ -30,8 +31,17 @@ ChainName look_up(std::string_view name) {
   if (looked_up.usable) {
     try {
       looked_up.now = look_up_name(name);
+      looked_up.now.entry = entry_identity(name);
+      looked_up.may_be_claim = looked_up.now.empty_file && may_be_a_claim(name);
     } catch (const RunTimeError& failure) {
-      throw LookUpFailure{looked_up.name, failure.code};
+      throw LookUpFailure{looked_up.name, "cannot be looked up: " + failure_text(failure)};
+    }
+    // Two spellings of one entry must never count as two names.
+    if (looked_up.now.entry.empty()) {
+      throw LookUpFailure{looked_up.name,
+                          "names a file, but its directory does not show which of its entries "
+                          "that is (it does not tell the case of letters apart, and cannot be "
+                          "read, or lists no entry of that name)"};
     }
   } else {
     looked_up.now.entry = "unusable:" + looked_up.name;
@@ -63,7 +73,7 @@ class Recovery {
       files_.open_input(command_.config_name, kConfigFile);
       list = read_file_list(files_, kConfigFile);
     } catch (const RunTimeError& failure) {
-      return unreadable_config(failure.code);
+      return unreadable_config(failure);
     }
     files_.close_all();
     if (command_.kind == RecoverCommand::Kind::kList) return list_names(list ? *list : FileList{});
@@ -73,25 +83,26 @@ class Recovery {
       const std::vector<std::string_view> alone{chain::kTemporaryName};
       files_.hold_set(list ? names_of_the_set(*list) : alone);
     } catch (const RunTimeError& failure) {
-      return refuse(set_not_held_text(failure.code, runs_as_root()));
+      return refuse(set_not_held_text(failure, runs_as_root()));
     }
 
     try {
       if (!list) return too_few_files();
       names_ = look_up_chain(*list);
     } catch (const LookUpFailure& failure) {
-      return refuse(shell_word(failure.name) +
-                    " cannot be looked up: " + failure_text(failure.code));
+      return refuse(shell_word(failure.name) + " " + failure.why);
     }
     n_ = static_cast<int>(names_.size()) - 1;
-    state_ = read_chain_state(
-        names_, [this](int a, int b) { return same_contents(names_[a].name, names_[b].name); });
+    state_ = read_chain_state(names_, [this](int new_name, int source) {
+      return may_be_a_link_shown_as_a_copy(names_[new_name].name, names_[source].name);
+    });
 
     switch (state_.kind) {
       case ChainState::Kind::kNothingToRecover:
         return nothing_to_recover();
       case ChainState::Kind::kUnexplained:
-        return refuse(puzzle_text(state_, names_));
+        return refuse(puzzle_text(state_, names_), {},
+                      puzzle_lines(state_, names_, command_.config_name));
       case ChainState::Kind::kAfterStep:
       case ChainState::Kind::kInsideStep:
         break;
@@ -103,15 +114,18 @@ class Recovery {
  private:
   std::string config() const { return shell_word(command_.config_name); }
 
-  int unreadable_config(ErrorCode code) {
+  int unreadable_config(const RunTimeError& failure) {
     output_.error("merivol-recover: cannot read the configuration file " + config() + ": " +
-                  failure_text(code) + root_refusal_note(code, runs_as_root()));
+                  failure_text(failure) + root_refusal_note(failure.code, runs_as_root()));
     return kBadInput;
   }
 
-  int refuse(const std::string& why, const std::string& instead = {}) {
+  // The refusal's line, and then the lines that show the names and what to do.
+  int refuse(const std::string& why, const std::string& instead = {},
+             const std::vector<std::string>& more = {}) {
     output_.error("merivol-recover: " + why + ". Nothing changed." +
                   (instead.empty() ? "" : " " + instead + "."));
+    for (const std::string& line : more) output_.error(line);
     return kSetNotWhole;
   }
 
@@ -133,12 +147,12 @@ class Recovery {
     if (look_up(chain::kTemporaryName).free()) {
       output_.line("Nothing to recover: " + config() +
                    " lists fewer than two files, and merivol renames nothing then.");
-      output_.line(line_endings_hint(config()) + ".");
+      output_.line(line_endings_hint(command_.config_name) + ".");
       return kSetWhole;
     }
     return refuse("FILONE.TMP is there, but " + config() +
                       " lists fewer than two files, so no run of merivol with it left FILONE.TMP",
-                  line_endings_hint(config()));
+                  line_endings_hint(command_.config_name));
   }
 
   // FILONE.TMP is free: whole when every listed name holds a file.
@@ -215,7 +229,7 @@ class Recovery {
         output_.line(command_for(action, names_));
       }
     } catch (const RunTimeError& failure) {
-      return stopped(plan, done, failure_text(failure.code));
+      return stopped(plan, done, failure_text(failure));
     }
     if (!made_durable(plan)) return kSetNotWhole;
     output_.line(done_text(mode, n_, command_.config_name));
@@ -224,8 +238,10 @@ class Recovery {
     return missing.empty() ? kSetWhole : kSetNotWhole;
   }
 
-  // Removes a name of a step cut off in the middle, checked again just before.
+  // Removes a name of a step cut off in the middle, checked again just before: never one of
+  // two spellings of one entry.
   static bool removed(const Action& action, const std::string& from, const std::string& to) {
+    if (one_entry(from, to)) return false;
     switch (action.kind) {
       case Action::Kind::kRemoveSecondName:
         return remove_second_name(from, to);
@@ -254,7 +270,7 @@ class Recovery {
       output_.error(
           "merivol-recover: the names are put right, but writing them to the disk "
           "failed: " +
-          failure_text(failure.code) +
+          failure_text(failure) +
           ". Until the file system writes them, a power loss can bring back an "
           "earlier state of the rotation.");
       return false;

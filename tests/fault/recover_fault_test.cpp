@@ -180,69 +180,6 @@ TEST_P(BothNames, FinishAndUndoLoseNothing) {
 INSTANTIATE_TEST_SUITE_P(ChainSteps, BothNames, ::testing::ValuesIn(every_chain_step({2, 3, 10})),
                          chain_step_name);
 
-// --- The claim way, killed between the claim and the rename over it ----------------------
-
-// Neither the no-replace rename nor a link: each step claims its new name with an exclusive
-// create and then renames over the claim, one rename() a step.
-const std::vector<std::string> kNoLinksEither = {"-e", "inject=renameat2:error=EINVAL", "-e",
-                                                 "inject=linkat:error=EPERM"};
-
-ProgramRun kill_between_claim_and_rename(const RotationSet& set, int step) {
-  std::vector<std::string> options = kNoLinksEither;
-  for (const std::string& option : inject("renameat", "signal=SIGKILL", step)) {
-    options.push_back(option);
-  }
-  return run_without_terminal(under_strace(set.dir(), options));
-}
-
-// The names as a kill between the claim and the rename of `step` leaves them: as after the
-// step before, and the step's new name an empty file.
-FileSet with_claim_of_step(const RotationSet& set, int step) {
-  FileSet files = set.after_steps(step - 1);
-  const int n = set.size();
-  const std::string claimed = step == 1   ? std::string(kTemporaryFile)
-                              : step <= n ? set.name(step - 1)
-                                          : set.name(n);
-  files[claimed] = "";
-  return files;
-}
-
-using ClaimCut = StraceTestWithParam<ChainStep>;
-
-TEST_P(ClaimCut, ReportsTheClaimFinishesAndUndoes) {
-  const ChainStep at = GetParam();
-  const RotationSet killed(at.n);
-  ASSERT_TRUE(killed_by(kill_between_claim_and_rename(killed, at.step), SIGKILL));
-  const FileSet interrupted = killed.now();
-  ASSERT_EQ(interrupted, with_claim_of_step(killed, at.step));
-  const RotationSet copy(at.n);
-  put_files(copy.dir(), interrupted);
-
-  const ProgramRun report = recover(killed);
-  EXPECT_TRUE(exited_with(report, 1)) << everything(report);
-  EXPECT_TRUE(holds(
-      first_line(report.standard_output),
-      "stopped inside step " + std::to_string(at.step) + " of " + std::to_string(at.n + 1) + ": "))
-      << report.standard_output;
-  EXPECT_TRUE(
-      holds(first_line(report.standard_output), "is an empty file that claims the new name"))
-      << report.standard_output;
-  EXPECT_EQ(killed.now(), interrupted);
-
-  // --finish takes the claim back and makes the step again, under the same ways.
-  const ProgramRun finish = run_without_terminal(
-      program_under_strace(MERIVOL_RECOVER_BINARY, killed.dir(), kNoLinksEither, {kFinish}));
-  EXPECT_TRUE(exited_with(finish, 0)) << everything(finish);
-  EXPECT_EQ(killed.now(), killed.rotated());
-
-  const ProgramRun undo = recover(copy, {kUndo});
-  EXPECT_TRUE(exited_with(undo, 0)) << everything(undo);
-  EXPECT_EQ(copy.now(), copy.untouched());
-}
-
-INSTANTIATE_TEST_SUITE_P(ChainSteps, ClaimCut, ::testing::ValuesIn(every_chain_step({2, 3, 10})),
-                         chain_step_name);
-
 // --- A failure at step K because the listed file does not exist ---------------------------
 
 using MissingListedFile = StraceTestWithParam<ChainStep>;
@@ -420,11 +357,11 @@ INSTANTIATE_TEST_SUITE_P(Sets, ForeignTemporary, ::testing::ValuesIn(every_forei
 
 // --- The recovery's own renames interrupted at every step, and recovered again ------------
 
-// How the recovery's own rename is cut short.
+// How the recovery's own rename is cut short. (Its claim way, killed between the claim and
+// the rename over it, is in recover_on_mounts_test.cpp, on FAT, where steps claim names.)
 enum class Cut {
   kRename,  // a killed rename
   kLink,    // the link-and-unlink way, killed between the two
-  kClaim,   // the claim way, killed between the claim and the rename over it
 };
 
 struct InterruptedRecovery {
@@ -439,8 +376,6 @@ const char* cut_name(Cut cut) {
   switch (cut) {
     case Cut::kLink:
       return "Unlink";
-    case Cut::kClaim:
-      return "Claim";
     case Cut::kRename:
       break;
   }
@@ -456,13 +391,6 @@ std::vector<std::string> recovery_kill(const InterruptedRecovery& c) {
   switch (c.cut) {
     case Cut::kLink:
       return without_no_replace(inject("unlinkat", "signal=SIGKILL", c.recovery_call));
-    case Cut::kClaim: {
-      std::vector<std::string> options = kNoLinksEither;
-      for (const std::string& option : inject("renameat", "signal=SIGKILL", c.recovery_call)) {
-        options.push_back(option);
-      }
-      return options;
-    }
     case Cut::kRename:
       break;
   }
@@ -505,7 +433,6 @@ std::vector<InterruptedRecovery> every_interrupted_recovery() {
           cases.push_back({n, killed_at, finish, call, Cut::kRename});
           if (n != 3) continue;
           cases.push_back({n, killed_at, finish, call, Cut::kLink});
-          cases.push_back({n, killed_at, finish, call, Cut::kClaim});
         }
       }
     }
@@ -539,7 +466,7 @@ TEST_F(UnreadableName, IsRefusedBeforeAnyRename) {
   EXPECT_TRUE(exited_with(run, 1)) << everything(run);
   EXPECT_EQ(last_line(run.standard_error),
             "merivol-recover: " + quoted(set.name(3)) +
-                " cannot be looked up: media fault (error 72). Nothing "
+                " cannot be looked up: media fault (error 72: Input/output error). Nothing "
                 "changed.");
   EXPECT_EQ(set.now(), interrupted);
 }
@@ -571,7 +498,7 @@ TEST_P(RecoveryFlush, NamesStayRight) {
   } else {
     EXPECT_TRUE(holds(run.standard_error,
                       "the names are put right, but writing them to the disk failed: media "
-                      "fault (error 72)"))
+                      "fault (error 72: Input/output error)"))
         << run.standard_error;
   }
 }

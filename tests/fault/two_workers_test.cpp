@@ -95,7 +95,12 @@ TEST_P(TwoWorkers, RunBesideUndoLosesNothing) {
   }
 }
 
-TEST_P(TwoWorkers, FinishBesideUndoLosesNothing) {
+// A run killed inside a step and then two recoveries, on the grounds where a run can leave a
+// claim or a link: the claim way forced on a local file system leaves what merivol-recover
+// never reads as a claim there (no run takes that way on it), so it is left out.
+class TwoRecoveries : public TwoWorkers {};
+
+TEST_P(TwoRecoveries, FinishBesideUndoLosesNothing) {
   const RotationSet set(RotationSet::slot_names(kListLength), parent());
   for (int round = 1; round <= kRounds; ++round) {
     const int step = round % (kListLength + 1) + 1;
@@ -119,6 +124,17 @@ TEST_P(TwoWorkers, FinishBesideUndoLosesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Grounds, TwoWorkers, ::testing::ValuesIn(kGrounds), case_name);
+
+std::vector<Ground> grounds_of_their_own() {
+  std::vector<Ground> grounds;
+  for (const Ground& ground : kGrounds) {
+    if (ground.kind) grounds.push_back(ground);
+  }
+  return grounds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Grounds, TwoRecoveries, ::testing::ValuesIn(grounds_of_their_own()),
+                         case_name);
 
 }  // namespace
 }  // namespace merivol::testing

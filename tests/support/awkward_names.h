@@ -22,14 +22,23 @@ inline void PrintTo(const AwkwardName& c, std::ostream* out) { *out << c.label; 
 
 inline std::vector<AwkwardName> awkward_names() {
   return {
-      {"EqualsFirst", "=eq", "=eq"}, {"TildeFirst", "~x", "~x"},
-      {"Blank", "a b", "a b"},       {"SingleQuote", "it's", "it's"},
-      {"Star", "*", "*", false},     {"Dollar", "$HOME", "$HOME"},
-      {"Backquotes", "`x`", "`x`"},  {"ExclamationFirst", "!x", "!x", true, true, false},
-      {"DashFirst", "-x", "-x"},     {"Acute", "\xc3\xa9", "\x82"},
-      {"Caret", "c^d", "c^d"},       {"Percent", "x%OS%y", "x%OS%y", true, true, false},
-      {"Ampersand", "a&b", "a&b"},   {"ExclamationInside", "a!b", "a!b", true, true, false},
-      {"Parentheses", "(x)", "(x)"}, {"Tab", "a\tb", "a\tb", true, false, false, false},
+      {"EqualsFirst", "=eq", "=eq"},
+      {"TildeFirst", "~x", "~x"},
+      {"Blank", "a b", "a b"},
+      {"SingleQuote", "it's", "it's"},
+      {"Star", "*", "*", false},
+      {"Dollar", "$HOME", "$HOME"},
+      {"Backquotes", "`x`", "`x`"},
+      {"ExclamationFirst", "!x", "!x", true, true, false},
+      {"DashFirst", "-x", "-x"},
+      {"Dash", "-", "-"},
+      {"Acute", "\xc3\xa9", "\x82"},
+      {"Caret", "c^d", "c^d"},
+      {"Percent", "x%OS%y", "x%OS%y", true, true, false},
+      {"Ampersand", "a&b", "a&b"},
+      {"ExclamationInside", "a!b", "a!b", true, true, false},
+      {"Parentheses", "(x)", "(x)"},
+      {"Tab", "a\tb", "a\tb", true, false, false, false},
   };
 }
 

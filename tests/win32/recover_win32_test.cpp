@@ -39,6 +39,10 @@ TEST_F(RecoverFiles, LookUpTellsEntriesAndFiles) {
   EXPECT_FALSE(a.empty_file);
   // One entry however it is spelt; a second name is another entry of the same file.
   EXPECT_EQ(look_up_name(".\\A.TXT").entry, a.entry);
+  EXPECT_EQ(entry_identity(".\\A.TXT"), entry_identity("a.txt"));
+  EXPECT_EQ(entry_identity("MISSING.TXT"), entry_identity("missing.txt"));
+  EXPECT_TRUE(one_entry("A.TXT", "a.txt"));
+  EXPECT_FALSE(one_entry("c.txt", "a.txt"));
   EXPECT_EQ(look_up_name("sub\\..\\a.txt").entry, a.entry);
   EXPECT_EQ(look_up_name("c.txt").file, a.file);
   EXPECT_NE(look_up_name("c.txt").entry, a.entry);
