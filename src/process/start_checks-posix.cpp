@@ -35,12 +35,6 @@ bool run_memory_available() {
 }
 
 void refuse_early_when_memory_is_short() {
-  // The allocator's first request takes its first block from the system: the request and a
-  // top pad of 128 KiB. A request of one byte makes it, and the check below then finds the
-  // run's memory in the block's free top without writing to a page of it (asking for the
-  // run's memory itself would mark the end of that block in a page the run never uses).
-  void* volatile first_block = std::malloc(1);  // volatile: the request must really happen
-  std::free(first_block);
   if (run_memory_available()) return;
   // All three checks, in their order: an old kernel is still told before the memory.
   if (const auto refusal = start_refusal_on_this_host()) {

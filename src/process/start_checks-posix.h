@@ -7,7 +7,7 @@ namespace merivol {
 // Whether the memory a run needs beyond the program (kRunMemory) can be had now.
 bool run_memory_available();
 
-// At the start of a statically linked program, before the C library takes its first heap
+// At the start of a statically linked program, before the C library's own start-up takes heap
 // (early_start_check-linux.cpp): when the memory a run needs cannot be had, the start checks
 // are made at once, and a refusal is written and ends the process.
 void refuse_early_when_memory_is_short();
