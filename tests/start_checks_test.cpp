@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "process/start_checks-posix.h"
+#include "process/start_checks-linux.h"
 #include "support/case_names.h"
 
 namespace merivol {

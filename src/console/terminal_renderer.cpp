@@ -170,11 +170,14 @@ TerminalRenderer::HandOverPoint TerminalRenderer::hand_over_point() const {
 }
 
 int TerminalRenderer::lowest_row_with_text() const {
+  const Cell* const cells = shown_.data();
+  const auto columns = static_cast<std::size_t>(columns_);
   for (int row = rows_; row >= 1; --row) {
-    const auto start = shown_.begin() + (row - 1) * columns_;
-    if (std::any_of(start, start + columns_,
-                    [](const Cell& cell) { return !shows_as_blank(cell.character); })) {
-      return row;
+    const std::size_t row_end = static_cast<std::size_t>(row) * columns;
+    // The rows below the text are blanks, mostly of one colour: a run of one blank is passed
+    // over at once.
+    for (std::size_t at = row_end - columns; at < row_end; at = end_of_run(cells, at, row_end)) {
+      if (!shows_as_blank(cells[at].character)) return row;
     }
   }
   return 0;

@@ -8,30 +8,19 @@
 // memory is short the start checks are made here: the C library calls __libc_init_first after
 // the thread's own storage is set up and before that first allocation, and the link sends the
 // call through this function.
-#include <unistd.h>
-
 #include <cstdlib>
 
-#include "process/standard_output.h"
 #include "process/start_checks-posix.h"
-#include "process/start_checks.h"
 
 extern "C" void __real___libc_init_first(int argc, char** argv, char** envp);
 
 extern "C" void __wrap___libc_init_first(int argc, char** argv, char** envp) {
-  using namespace merivol;
-  // The allocator's first request takes its first block from the system: the request and a
-  // top pad of 128 KiB. A request of one byte makes it, and the check below then finds the
+  // glibc's allocator takes its first block from the system at its first request: the request
+  // and a top pad of 128 KiB. A request of one byte makes it, and the check then finds the
   // run's memory in the block's free top without writing to a page of it (asking for the
   // run's memory itself would mark the end of that block in a page the run never uses).
   void* volatile first_block = std::malloc(1);  // volatile: the request must really happen
   std::free(first_block);
-  if (!run_memory_available()) {
-    // All three checks, in their order: an old kernel is still told before the memory.
-    if (const auto refusal = start_refusal_on_this_host()) {
-      write_standard_output(*refusal);
-      _exit(0);
-    }
-  }
+  merivol::refuse_early_when_memory_is_short();
   __real___libc_init_first(argc, argv, envp);
 }

@@ -22,7 +22,7 @@ inline constexpr std::size_t kRunMemory = kMaxLineLength + 25 * 80 * 2;
 // The refusal text of the first check that fails, in the order system, memory, processor.
 std::optional<std::string_view> start_refusal(const HostFacts& facts);
 
-// Runs the checks on this host (start_checks-linux.cpp, start_checks-win32.cpp): the text
+// Runs the checks on this host (start_checks-posix.cpp, start_checks-win32.cpp): the text
 // to refuse with, or nothing.
 std::optional<std::string_view> start_refusal_on_this_host();
 

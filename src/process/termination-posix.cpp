@@ -18,16 +18,22 @@ sigset_t signals_blocked_until_handed_over() {
   sigset_t set;
   sigemptyset(&set);
   for (const int signal_number :
-       {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGXCPU, SIGXFSZ}) {
+       {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGXCPU, SIGXFSZ}) {
     sigaddset(&set, signal_number);
   }
+  // Not every Unix has these (macOS has none of them, FreeBSD only the real-time signals).
+#ifdef SIGPWR
+  sigaddset(&set, SIGPWR);
+#endif
 #ifdef SIGSTKFLT
   sigaddset(&set, SIGSTKFLT);
 #endif
+#ifdef SIGRTMIN
   // The real-time signals the C library leaves to programs; the few below SIGRTMIN are its own.
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
     sigaddset(&set, signal_number);
   }
+#endif
   return set;
 }
 

@@ -1,10 +1,9 @@
 #include "console/terminal_stop-posix.h"
 
-#include <sys/ioctl.h>
-
 #include <cerrno>
 
 #include "console/terminal-posix.h"
+#include "console/terminal_requests-posix.h"
 
 namespace merivol {
 namespace {
@@ -17,9 +16,6 @@ extern "C" void handle_stop_signal(int) {
   if (TerminalStop* stop = watching_stop.load()) stop->on_stop_signal();
   errno = saved_errno;
 }
-
-// Async-signal-safe: the terminal driver's own request, as the rest of the terminal code.
-void set_settings(int fd, const termios& settings) { ::ioctl(fd, TCSETS, &settings); }
 
 sigset_t just_the_stop_signal() {
   sigset_t set;
@@ -130,7 +126,7 @@ void TerminalStop::stop_and_go_on() {
   const Phase phase = phase_.load();
   if (phase != Phase::kGivenUp) {
     if (phase == Phase::kTaken) write_all(fd_, hand_over_);
-    set_settings(fd_, users_);
+    set_terminal_settings(fd_, users_);
   }
   stop_by_default_action();
 
@@ -140,7 +136,7 @@ void TerminalStop::stop_and_go_on() {
       phase_.store(Phase::kGivenUp);
       never_stop_for_background_output();
     } else if (phase == Phase::kTaken) {
-      set_settings(fd_, ours_);
+      set_terminal_settings(fd_, ours_);
       write_all(fd_, redraw_);
     } else {
       screen_lost_.store(true);
