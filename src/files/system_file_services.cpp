@@ -55,7 +55,7 @@ void SystemFileServices::open_input(std::string_view name, FileNumber number) {
 
 bool SystemFileServices::at_end(FileNumber number) { return open_file(number).at_end(); }
 
-std::string SystemFileServices::read_line(FileNumber number) {
+ByteString SystemFileServices::read_line(FileNumber number) {
   return out_of_memory_as_failure([&] { return open_file(number).read_line(); });
 }
 

@@ -24,7 +24,7 @@ class SystemFileServices final : public FileServices {
   void open_probe(std::string_view name, FileNumber number) override;
   void open_input(std::string_view name, FileNumber number) override;
   bool at_end(FileNumber number) override;
-  std::string read_line(FileNumber number) override;
+  ByteString read_line(FileNumber number) override;
   std::uint32_t file_length(FileNumber number) override;
   void close_file(FileNumber number) override;
   void delete_file(std::string_view name) override;
