@@ -1,4 +1,5 @@
-# The DOS build (cmake/i386-dos.cmake), from the layers of CMakeLists.txt: MERIVOL.COM.
+# The DOS build (cmake/i386-dos.cmake), from the layers of CMakeLists.txt: MERIVOL.COM, the DOS
+# programs of its tests and the check that it runs on an 80386.
 enable_language(ASM)
 
 # The headers the DOS build takes in place of those of src/ (src/dos/include/).
@@ -32,3 +33,8 @@ endfunction()
 merivol_dos_program(merivol MERIVOL.COM
   SOURCES ${PROJECT_SOURCE_DIR}/src/process/main-dos.cpp
   LIBRARIES merivol_process)
+
+if(MERIVOL_BUILD_TESTS)
+  enable_testing()
+  include(${PROJECT_SOURCE_DIR}/tests/dos/programs.cmake)
+endif()
