@@ -1,5 +1,5 @@
 # The DOS build (cmake/i386-dos.cmake), from the layers of CMakeLists.txt: MERIVOL.COM, the DOS
-# programs of its tests and the check that it runs on an 80386.
+# programs of its tests, the check that it runs on an 80386, and merivol-<version>-dos.zip.
 enable_language(ASM)
 
 # The headers the DOS build takes in place of those of src/ (src/dos/include/).
@@ -38,3 +38,5 @@ if(MERIVOL_BUILD_TESTS)
   enable_testing()
   include(${PROJECT_SOURCE_DIR}/tests/dos/programs.cmake)
 endif()
+
+include(${PROJECT_SOURCE_DIR}/cmake/packaging-dos.cmake)
