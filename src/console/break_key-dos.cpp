@@ -2,11 +2,12 @@
 
 #include "dos/interrupts.h"
 
-// The BIOS calls INT 1Bh when Ctrl+Break is pressed, and keeps that key out of the keyboard
-// buffer; DOS's own handler would have DOS end the program. This one only sets the break
-// request, whose offset merivol_break_request holds. INT 23h is what DOS calls when it sees
-// Ctrl+C: an IRET has DOS carry on, so that Ctrl+C ends nothing and is a key like any other.
-// Both run inside the BIOS or DOS, with DS not the program's: they reach their data through CS.
+// The BIOS calls INT 1Bh when Ctrl+Break is pressed (having emptied the keyboard buffer; it
+// puts a word 0 there after the call); DOS's own handler would have DOS end the program. This
+// one only sets the break request, whose offset merivol_break_request holds. INT 23h is what
+// DOS calls when it sees Ctrl+C: an IRET has DOS carry on, so that Ctrl+C ends nothing and is a
+// key like any other. Both run inside the BIOS or DOS, with DS not the program's: they reach
+// their data through CS.
 extern "C" {
 extern char merivol_on_ctrl_break[];
 extern char merivol_on_ctrl_c[];

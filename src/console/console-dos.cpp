@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <cstddef>
 #include <optional>
 
 #include "console/break_key.h"
