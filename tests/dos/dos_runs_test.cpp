@@ -137,6 +137,13 @@ std::vector<DosCase> dos_cases() {
        with(contents_of(two), {{"SUB/X.DAT", "x"}}),
        {error_line(75, 865)},
        {8, 25}},
+      // The probe tries reading and writing, writing, then reading, and each is refused.
+      {"DefaultListIsADirectory",
+       with(contents_of(two), {{"MERIVOL.CFG/X.DAT", "x"}}),
+       "",
+       with(contents_of(two), {{"MERIVOL.CFG/X.DAT", "x"}}),
+       {error_line(75, 777)},
+       {8, 25}},
       // Character devices, as DOS's IOCTL tells them after the open: nothing waits on them.
       {"NullDevice", contents_of(two), " NUL", contents_of(two), {error_line(54, 865)}, {8, 25}},
       {"ConsoleDevice", contents_of(two), " CON", contents_of(two), {error_line(54, 865)}, {8, 25}},
