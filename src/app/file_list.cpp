@@ -25,7 +25,7 @@ std::optional<FileList> read_file_list(FileServices& files, FileNumber config_fi
   for (int k = 2; k < kMaxFiles; ++k) {
     const auto& sites = site::next_entry_sites(k);
     if (at_end(sites.at_end_ending_list)) break;
-    std::string entry;
+    ByteString entry;
     if (!at_end(sites.at_end_before_entry)) entry = read_line(sites.read_entry);
     if (entry.empty()) break;
     list.push_back(std::move(entry));

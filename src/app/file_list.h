@@ -1,10 +1,10 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "files/byte_string.h"
 #include "files/file_services.h"
 
 // The configuration file: its default name, the file number it is open as, and the list of
@@ -19,7 +19,7 @@ inline constexpr FileNumber kConfigFile = 1;
 inline constexpr int kMaxFiles = 10;
 
 // The names to rotate, in file order, exactly as their lines were read: 2 to 10 entries.
-using FileList = std::vector<std::string>;
+using FileList = std::vector<ByteString>;
 
 // Reads the list from an open configuration file: line 1 is dropped, entry 1 is taken even
 // when empty, and the list ends before the first empty entry after it, at the end of the

@@ -57,7 +57,7 @@ void ConsoleScreen::clear_screen() {
 void ConsoleScreen::print_line(std::string_view text) {
   if (break_request_.exchange(false)) {
     if (discard_typeahead_) discard_typeahead_();
-    throw BreakStop{};
+    stop_for_break();
   }
   // A text that fits on a row of its own starts on the next row rather than wrapping.
   const std::size_t length = text.size();

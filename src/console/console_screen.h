@@ -38,7 +38,8 @@ class ConsoleScreen {
   void locate(std::int16_t row, std::int16_t column);
 
   void clear_screen();
-  // Throws BreakStop on a pending break request; otherwise writes the text and ends the line.
+  // Leaves the run by stop_for_break() on a pending break request (console/break_stop.h);
+  // otherwise writes the text and ends the line.
   void print_line(std::string_view text);
   void write_text(std::string_view text);
   void end_line();

@@ -2,8 +2,9 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
+
+#include "files/byte_string.h"
 
 namespace merivol {
 
@@ -24,7 +25,7 @@ class FileServices {
   // True at the end of the data or at a 0x1A byte; consumes nothing.
   virtual bool at_end(FileNumber number) = 0;
   // The next line: ended by CR (with an LF right after it), 0x1A or the end of the data.
-  virtual std::string read_line(FileNumber number) = 0;
+  virtual ByteString read_line(FileNumber number) = 0;
   // The size of the file; the read position does not change.
   virtual std::uint32_t file_length(FileNumber number) = 0;
   // Closes an open number; a free number is left alone.

@@ -16,8 +16,8 @@ bool at_data_end(ReadBlock& block) {
   return !next || *next == kEndOfData;
 }
 
-std::string read_next_line(ReadBlock& block) {
-  std::string line;
+ByteString read_next_line(ReadBlock& block) {
+  ByteString line;
   for (;;) {
     const std::optional<char> byte = block.peek();
     if (!byte || *byte == kEndOfData) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
+#include "files/byte_string.h"
 #include "files/read_block.h"
 
 namespace merivol {
@@ -16,6 +16,6 @@ bool at_data_end(ReadBlock& block);
 // The next line. CR ends it (an LF right after it goes with it); 0x1A and the end of the data
 // end it without being consumed. Raises "read past end" when no byte is left, "line too long"
 // past kMaxLineLength bytes.
-std::string read_next_line(ReadBlock& block);
+ByteString read_next_line(ReadBlock& block);
 
 }  // namespace merivol

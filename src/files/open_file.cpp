@@ -41,7 +41,7 @@ ReadBlock& OpenFile::input_block() {
 
 bool OpenFile::at_end() { return at_data_end(input_block()); }
 
-std::string OpenFile::read_line() { return read_next_line(input_block()); }
+ByteString OpenFile::read_line() { return read_next_line(input_block()); }
 
 std::uint32_t OpenFile::length() const {
   if (kind_ == Kind::kKeyboard) return 0;

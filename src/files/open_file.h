@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
+
+#include "files/byte_string.h"
 
 #include "files/host_files.h"
 #include "files/read_block.h"
@@ -23,7 +24,7 @@ class OpenFile {
   OpenFile& operator=(const OpenFile&) = delete;
 
   bool at_end();
-  std::string read_line();
+  ByteString read_line();
   // The size of the file from the file system; the read position stays where it is.
   std::uint32_t length() const;
   // Closes the handle; a failure is raised, and the handle is gone all the same.

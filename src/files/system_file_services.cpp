@@ -1,6 +1,6 @@
 #include "files/system_file_services.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "files/device_names.h"
 #include "files/file_names.h"
@@ -15,21 +15,27 @@ namespace merivol {
 SystemFileServices::SystemFileServices() = default;
 SystemFileServices::~SystemFileServices() = default;
 
-void SystemFileServices::check_open_request(std::string_view name, FileNumber number) const {
+std::vector<SystemFileServices::NumberedFile>::iterator SystemFileServices::entry_of(
+    FileNumber number) {
+  return std::find_if(open_files_.begin(), open_files_.end(),
+                      [number](const NumberedFile& entry) { return entry.number == number; });
+}
+
+void SystemFileServices::check_open_request(std::string_view name, FileNumber number) {
   if (is_bad_open_name(name)) raise(ErrorCode::kBadFileName);
-  if (open_files_.contains(number)) raise(ErrorCode::kFileNumberAlreadyOpen);
+  if (entry_of(number) != open_files_.end()) raise(ErrorCode::kFileNumberAlreadyOpen);
 }
 
 OpenFile& SystemFileServices::open_file(FileNumber number) {
-  const auto found = open_files_.find(number);
+  const auto found = entry_of(number);
   if (found == open_files_.end()) raise(ErrorCode::kFileNumberNotOpen);
-  return *found->second;
+  return *found->file;
 }
 
 void SystemFileServices::open_probe(std::string_view name, FileNumber number) {
   out_of_memory_as_failure([&] {
     check_open_request(name, number);
-    open_files_.emplace(number, OpenFile::for_probe(open_for_probe(name)));
+    open_files_.push_back({number, OpenFile::for_probe(open_for_probe(name))});
   });
 }
 
@@ -38,16 +44,16 @@ void SystemFileServices::open_input(std::string_view name, FileNumber number) {
     check_open_request(name, number);
     if (const std::optional<DeviceKind> device = device_named(name)) {
       if (*device != DeviceKind::kKeyboard) raise(ErrorCode::kWrongDeviceUse);
-      open_files_.emplace(number, OpenFile::for_keyboard());
+      open_files_.push_back({number, OpenFile::for_keyboard()});
       return;
     }
-    open_files_.emplace(number, OpenFile::for_input(open_for_input(name)));
+    open_files_.push_back({number, OpenFile::for_input(open_for_input(name))});
   });
 }
 
 bool SystemFileServices::at_end(FileNumber number) { return open_file(number).at_end(); }
 
-std::string SystemFileServices::read_line(FileNumber number) {
+ByteString SystemFileServices::read_line(FileNumber number) {
   return out_of_memory_as_failure([&] { return open_file(number).read_line(); });
 }
 
@@ -56,9 +62,9 @@ std::uint32_t SystemFileServices::file_length(FileNumber number) {
 }
 
 void SystemFileServices::close_file(FileNumber number) {
-  const auto found = open_files_.find(number);
+  const auto found = entry_of(number);
   if (found == open_files_.end()) return;
-  const std::unique_ptr<OpenFile> file = std::move(found->second);
+  const std::unique_ptr<OpenFile> file = std::move(found->file);
   open_files_.erase(found);
   file->close();
 }
@@ -94,14 +100,9 @@ void SystemFileServices::make_renames_durable(std::span<const std::string_view> 
   out_of_memory_as_failure([&] { set_.flush(names); });
 }
 
+// Each handle goes with its entry and closes itself, ignoring a failure: the process is ending,
+// and a failed close changes nothing for it.
 void SystemFileServices::close_all() noexcept {
-  for (auto& [number, file] : open_files_) {
-    try {
-      file->close();
-    } catch (...) {
-      // The process is ending; a failed close changes nothing for it.
-    }
-  }
   open_files_.clear();
   set_.release();
   forget_checked_directories();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <map>
 #include <memory>
+#include <vector>
 
 #include "files/file_services.h"
 #include "files/set_directories.h"
@@ -24,7 +24,7 @@ class SystemFileServices final : public FileServices {
   void open_probe(std::string_view name, FileNumber number) override;
   void open_input(std::string_view name, FileNumber number) override;
   bool at_end(FileNumber number) override;
-  std::string read_line(FileNumber number) override;
+  ByteString read_line(FileNumber number) override;
   std::uint32_t file_length(FileNumber number) override;
   void close_file(FileNumber number) override;
   void delete_file(std::string_view name) override;
@@ -35,11 +35,18 @@ class SystemFileServices final : public FileServices {
 
  private:
   // Raises "bad file name" or "file number already open" before an open.
-  void check_open_request(std::string_view name, FileNumber number) const;
+  void check_open_request(std::string_view name, FileNumber number);
   // The open file of `number`; raises "file number not open" when it is free.
   OpenFile& open_file(FileNumber number);
 
-  std::map<FileNumber, std::unique_ptr<OpenFile>> open_files_;
+  // One entry for each open number. The program opens one file at a time, so a search of a
+  // short list serves, and needs no part of the C++ library beyond its headers.
+  struct NumberedFile {
+    FileNumber number;
+    std::unique_ptr<OpenFile> file;
+  };
+  std::vector<NumberedFile>::iterator entry_of(FileNumber number);
+  std::vector<NumberedFile> open_files_;
   SetDirectories set_;
 };
 

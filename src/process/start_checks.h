@@ -20,7 +20,14 @@ struct HostFacts {
 inline constexpr std::size_t kRunMemory = kMaxLineLength + 25 * 80 * 2;
 
 // The refusal text of the first check that fails, in the order system, memory, processor.
-std::optional<std::string_view> start_refusal(const HostFacts& facts);
+// Known while compiling, so that a start-up that must refuse before any C++ code may run (on
+// DOS, before it knows the processor) writes the same texts.
+constexpr std::optional<std::string_view> start_refusal(const HostFacts& facts) {
+  if (!facts.system_supported) return "No DOS 2.0+";
+  if (!facts.memory_reserved) return "Program too big";
+  if (!facts.processor_supported) return "No 80386+";
+  return std::nullopt;
+}
 
 // Runs the checks on this host (start_checks-posix.cpp, start_checks-win32.cpp): the text
 // to refuse with, or nothing.
