@@ -1,17 +1,13 @@
 # Packaging the DOS build: `cpack -G ZIP` in build-dos makes merivol-<version>-dos.zip, one
 # folder MERIVOL holding MERIVOL.COM, README.TXT (packaging/dos/README.TXT), DOS.TXT
-# (docs/dos.md) and LICENSE.TXT (LICENSE, where the source tree has one). The texts are in code
+# (docs/dos.md) and LICENSE.TXT (LICENSE). The texts are in code
 # page 437 with CR LF lines and every name is 8.3, so that a DOS unzip program, TYPE and EDIT
 # take them as they are. merivol-recover is not built for DOS (DOS.TXT says how REN puts names
 # right instead).
 set(MERIVOL_DOS_PACKAGE_TEXTS
   README.TXT ${PROJECT_SOURCE_DIR}/packaging/dos/README.TXT
-  DOS.TXT ${PROJECT_SOURCE_DIR}/docs/dos.md)
-if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
-  list(APPEND MERIVOL_DOS_PACKAGE_TEXTS LICENSE.TXT ${PROJECT_SOURCE_DIR}/LICENSE)
-else()
-  message(STATUS "No LICENSE in the source tree: the DOS zip holds no LICENSE.TXT")
-endif()
+  DOS.TXT ${PROJECT_SOURCE_DIR}/docs/dos.md
+  LICENSE.TXT ${PROJECT_SOURCE_DIR}/LICENSE)
 
 set(MERIVOL_DOS_TEXT_FILES "")
 while(MERIVOL_DOS_PACKAGE_TEXTS)
