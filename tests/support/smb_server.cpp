@@ -1,10 +1,10 @@
 #include "support/smb_server.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +18,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The command line of process `pid`, its words each ended by a NUL; empty when the process
+// has gone meanwhile (the read then fails with ESRCH).
+std::string command_line_of(const std::string& pid) {
+  std::string line;
+  const int fd = ::open(("/proc/" + pid + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return line;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    line.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return line;
+}
+
 // The processes whose command line names `config` as their configuration file.
 std::vector<pid_t> started_with(const std::filesystem::path& config) {
   const std::string option = "--configfile=" + config.string();
@@ -26,9 +40,9 @@ std::vector<pid_t> started_with(const std::filesystem::path& config) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-    const std::string line{std::istreambuf_iterator<char>(in), {}};
-    if (line.find(option + '\0') != std::string::npos) pids.push_back(std::stoi(name));
+    if (command_line_of(name).find(option + '\0') != std::string::npos) {
+      pids.push_back(std::stoi(name));
+    }
   }
   return pids;
 }
