@@ -72,9 +72,9 @@ ExpectedCalls reading_and_rotating(int n) {
   const ProgramCounter step_one = kStepOne[n - 2];
   calls.push_back({kHoldSet, step_one});
   for (int step = 1; step <= n; ++step) {
-    calls.push_back({kRenameFile, static_cast<ProgramCounter>(step_one + 20 * (step - 1))});
+    calls.push_back({kRenameFile, step_one + 20 * static_cast<ProgramCounter>(step - 1)});
   }
-  calls.push_back({kRenameFile, static_cast<ProgramCounter>(step_one + 20 * (n - 1) + 19)});
+  calls.push_back({kRenameFile, step_one + 20 * static_cast<ProgramCounter>(n - 1) + 19});
   calls.push_back({kMakeRenamesDurable, kRenamesDurable});
   return calls;
 }
@@ -119,7 +119,7 @@ Files list_files(const std::string& config_name, int n) {
 Files rotated(Files files, int n) {
   const std::vector<std::string> names = entry_names(n);
   const std::string first = files.at(names.front());
-  for (int k = 0; k + 1 < n; ++k) files[names[k]] = files.at(names[k + 1]);
+  for (std::size_t k = 0; k + 1 < names.size(); ++k) files[names[k]] = files.at(names[k + 1]);
   files[names.back()] = first;
   return files;
 }
@@ -235,7 +235,7 @@ TEST_P(CallSites, FailedCallNamesItsSite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryList, CallSites, ::testing::ValuesIn(every_case()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& param_info) { return param_info.param.name; });
 
 // The screen's sites as man/merivol.1 gives them: the first set_colors, then a locate and,
 // where the colour changes, a set_colors for each piece drawn; then the same for the fields.

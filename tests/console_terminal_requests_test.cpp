@@ -64,11 +64,11 @@ TEST_P(MasterSide, IsToldFromEveryOtherDescriptor) {
 INSTANTIATE_TEST_SUITE_P(
     Descriptors, MasterSide,
     ::testing::Values(
-        DescriptorCase{"Master", [](const PseudoTerminal& t) { return t.master(); }, true},
-        DescriptorCase{"Slave", [](const PseudoTerminal& t) { return t.slave(); }, false},
+        DescriptorCase{"Master", [](const PseudoTerminal& pty) { return pty.master(); }, true},
+        DescriptorCase{"Slave", [](const PseudoTerminal& pty) { return pty.slave(); }, false},
         DescriptorCase{"SlaveOpenedAgain",
-                       [](const PseudoTerminal& t) {
-                         const char* name = ttyname(t.slave());
+                       [](const PseudoTerminal& pty) {
+                         const char* name = ttyname(pty.slave());
                          return name != nullptr ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
                        },
                        false},

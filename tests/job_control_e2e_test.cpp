@@ -139,7 +139,7 @@ TEST_P(StopKey, GivesTheTerminalBackAndAfterFgFinishes) {
 
 INSTANTIATE_TEST_SUITE_P(JobControl, StopKey,
                          ::testing::Values(ShellCase{"bash"}, ShellCase{"dash"}),
-                         [](const auto& info) { return info.param.shell; });
+                         [](const auto& param_info) { return param_info.param.shell; });
 
 // ---------------------------------------------------------------------------------------
 // A run started in the background.

@@ -216,9 +216,10 @@ TEST(ManPage, ScreenPictureIsWhatTheProgramShows) {
   ASSERT_NE(banner, page.end());
   ASSERT_LE(banner + 7, page.end());
   const std::size_t indent = banner->find_first_not_of(' ') - screen[0].find_first_not_of(' ');
+  const auto top = static_cast<std::size_t>(banner - page.begin());
   for (std::size_t row = 0; row < screen.size(); ++row) {
     const std::string expected = screen[row].empty() ? "" : std::string(indent, ' ') + screen[row];
-    EXPECT_EQ(banner[row], expected) << "row " << row + 1;
+    EXPECT_EQ(page[top + row], expected) << "row " << row + 1;
   }
 }
 
@@ -228,7 +229,7 @@ TEST(ManPage, ScreenPictureIsWhatTheProgramShows) {
 // on the names a real failed run left.
 
 struct RecoveryCommands {
-  std::string move_function;  // "move() {" to its closing "}"
+  std::string move_function;               // "move() {" to its closing "}"
   std::vector<std::string> command_lines;  // the "$ move ..." lines, in the page's order
 };
 
@@ -272,7 +273,8 @@ struct RecoveryCase {
 };
 
 std::vector<RecoveryCase> recovery_cases() {
-  const FileSet back_as_before = {{"A", "a"}, {"B", "b"}, {"MERIVOL.CFG", "list\r\nA\r\nB\r\nC\r\n"}};
+  const FileSet back_as_before = {
+      {"A", "a"}, {"B", "b"}, {"MERIVOL.CFG", "list\r\nA\r\nB\r\nC\r\n"}};
   const FileSet rotated = {
       {"A", "b"}, {"B", "c"}, {"C", "a"}, {"MERIVOL.CFG", "list\r\nA\r\nB\r\nC\r\n"}};
   return {
@@ -283,12 +285,7 @@ std::vector<RecoveryCase> recovery_cases() {
        false,
        false,
        with(kAfterTheFailedRun, {{"B", "new"}})},
-      {"undo_stops_at_a_dangling_link_B",
-       CommandLine::kUndo,
-       {},
-       true,
-       false,
-       kAfterTheFailedRun},
+      {"undo_stops_at_a_dangling_link_B", CommandLine::kUndo, {}, true, false, kAfterTheFailedRun},
       {"finish_rotates_once_C_is_back", CommandLine::kFinish, {{"C", "c"}}, false, true, rotated},
       {"finish_stops_while_C_is_missing",
        CommandLine::kFinish,
@@ -332,8 +329,9 @@ TEST_P(ManPageRecovery, DoAsThePageSays) {
   const ProgramRun recovery = run_without_terminal(shell_command);
 
   ASSERT_TRUE(recovery.exit.exited) << describe(recovery.exit);
-  EXPECT_EQ(recovery.exit.code == 0, c.succeeds)
-      << line << "\n" << describe(recovery.exit) << "\n" << recovery.standard_error;
+  EXPECT_EQ(recovery.exit.code == 0, c.succeeds) << line << "\n"
+                                                 << describe(recovery.exit) << "\n"
+                                                 << recovery.standard_error;
   EXPECT_EQ(files_in(dir), c.expected) << line;
   if (c.dangling_link_b) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "B"));
@@ -359,8 +357,10 @@ TEST(ManPage, ScriptRecipeIsTheScriptOfTheExamples) {
   ASSERT_NE(first, page.end()) << "no line " << script.front();
   ASSERT_LE(script.size(), static_cast<std::size_t>(page.end() - first));
   const std::size_t indent = first->find_first_not_of(' ');
+  const auto start = static_cast<std::size_t>(first - page.begin());
   for (std::size_t i = 0; i < script.size(); ++i) {
-    EXPECT_EQ(without_indent(first[i], indent), script[i]) << "line " << i + 1 << " of the recipe";
+    EXPECT_EQ(without_indent(page[start + i], indent), script[i])
+        << "line " << i + 1 << " of the recipe";
   }
 }
 

@@ -171,7 +171,7 @@ TEST_P(Unwritable, SaysWhatTheShellWouldChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, Unwritable, ::testing::ValuesIn(kUnwritable),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The plan as the report shows it: one command a line, or, when one of its names cannot be
 // written for the shell, no command at all and the mode that does it.

@@ -269,7 +269,7 @@ TEST_P(ReportLines, TellEachNameOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, ReportLines, ::testing::ValuesIn(kOneLinePerName),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Run from another directory than merivol's, with names given in full:
 // FILONE.TMP is not where merivol-recover looks, but the set is not whole, and

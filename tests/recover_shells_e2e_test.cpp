@@ -108,10 +108,10 @@ std::vector<PastedCase> every_pasted_case() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, PastedCommands, ::testing::ValuesIn(every_pasted_case()),
-                         [](const auto& info) {
-                           std::string shell = info.param.shell;
+                         [](const auto& param_info) {
+                           std::string shell = param_info.param.shell;
                            shell[0] = static_cast<char>(shell[0] - 'a' + 'A');
-                           return shell + "_" + info.param.name.label;
+                           return shell + "_" + param_info.param.name.label;
                          });
 
 // --- On sshfs, a link a step had not taken back, removed by the pasted commands ------------
@@ -168,10 +168,10 @@ std::vector<RemovalCase> every_removal_case() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sshfs, PastedRemovals, ::testing::ValuesIn(every_removal_case()),
-                         [](const auto& info) {
-                           std::string shell = info.param.shell;
+                         [](const auto& param_info) {
+                           std::string shell = param_info.param.shell;
                            shell[0] = static_cast<char>(shell[0] - 'a' + 'A');
-                           return shell + "_" + info.param.label;
+                           return shell + "_" + param_info.param.label;
                          });
 
 // --- The line-ending hint, typed as the report shows it ------------------------------------
@@ -228,10 +228,10 @@ std::vector<HintCase> every_hint_case() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, PastedHint, ::testing::ValuesIn(every_hint_case()),
-                         [](const auto& info) {
-                           std::string shell = info.param.shell;
+                         [](const auto& param_info) {
+                           std::string shell = param_info.param.shell;
                            shell[0] = static_cast<char>(shell[0] - 'a' + 'A');
-                           return shell + "_" + info.param.label;
+                           return shell + "_" + param_info.param.label;
                          });
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST(RenameChain, WhatEachNameHoldsAfterEveryStep) {
         } else if (k == j) {
           expected = 0;
         }
-        EXPECT_EQ(holds[k], expected) << "E" << k;
+        EXPECT_EQ(holds[slot(k)], expected) << "E" << k;
       }
     }
   }

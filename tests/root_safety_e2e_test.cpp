@@ -865,7 +865,9 @@ INSTANTIATE_TEST_SUITE_P(Mounts, ReachableMount,
                                            OpenMount{FileSystemKind::kExfat, true},
                                            OpenMount{FileSystemKind::kNtfs, true},
                                            OpenMount{FileSystemKind::kSshfs, false}),
-                         [](const auto& info) { return std::string(name_of(info.param.kind)); });
+                         [](const auto& param_info) {
+                           return std::string(name_of(param_info.param.kind));
+                         });
 
 }  // namespace
 }  // namespace merivol::testing

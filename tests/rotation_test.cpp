@@ -58,7 +58,9 @@ TEST(Rotation, TenFilesMoveOneStepAndTheFirstBecomesTheLast) {
   const auto names = names_for(10);
   RotationSetup setup{names};
   EXPECT_EQ(setup.run().outcome, RunOutcome::rotated(10));
-  for (int k = 0; k < 9; ++k) EXPECT_EQ(setup.dir.read(names[k]), setup.before.at(names[k + 1]));
+  for (std::size_t k = 0; k < 9; ++k) {
+    EXPECT_EQ(setup.dir.read(names[k]), setup.before.at(names[k + 1]));
+  }
   EXPECT_EQ(setup.dir.read(names[9]), setup.before.at(names[0]));
   EXPECT_EQ(testing::files_in(setup.dir).size(), setup.before.size());
 }
@@ -137,17 +139,21 @@ class RotationFailure : public ::testing::TestWithParam<MissingFileCase> {};
 TEST_P(RotationFailure, LeavesTheNamesAsTheStepsBefore) {
   const auto [n, j] = GetParam();
   const auto names = names_for(n);
+  // Ek, the k-th listed name.
+  const auto entry = [&names](int k) -> const std::string& {
+    return names[static_cast<std::size_t>(k - 1)];
+  };
   RotationSetup setup{names};
-  std::filesystem::remove(setup.dir / names[j - 1]);
+  std::filesystem::remove(setup.dir / entry(j));
 
   expect_error(setup.run(), ErrorCode::kFileNotFound, call_site::rename_step(n, j));
 
   FileSet expected = setup.before;
-  expected.erase(names[j - 1]);
+  expected.erase(entry(j));
   if (j > 1) {
-    expected[std::string(chain::kTemporaryName)] = setup.before.at(names[0]);
-    for (int k = 1; k <= j - 2; ++k) expected[names[k - 1]] = setup.before.at(names[k]);
-    expected.erase(names[j - 2]);
+    expected[std::string(chain::kTemporaryName)] = setup.before.at(entry(1));
+    for (int k = 1; k <= j - 2; ++k) expected[entry(k)] = setup.before.at(entry(k + 1));
+    expected.erase(entry(j - 1));
   }
   EXPECT_EQ(testing::files_in(setup.dir), expected);
 }
@@ -161,9 +167,9 @@ std::vector<MissingFileCase> every_missing_file() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, RotationFailure, ::testing::ValuesIn(every_missing_file()),
-                         [](const auto& info) {
-                           return "N" + std::to_string(info.param.n) + "Missing" +
-                                  std::to_string(info.param.missing);
+                         [](const auto& param_info) {
+                           return "N" + std::to_string(param_info.param.n) + "Missing" +
+                                  std::to_string(param_info.param.missing);
                          });
 
 }  // namespace

@@ -55,7 +55,8 @@ TEST(ScreenPicture, RotationOfThreeReadsAsTheStatusScreen) {
   const TerminalRun run = run_in_terminal(merivol_command(dir, {}));
 
   for (int row = 1; row <= 7; ++row) {
-    EXPECT_EQ(run.screen.row_text(row), picture[row - 1]) << "row " << row;
+    EXPECT_EQ(run.screen.row_text(row), picture[static_cast<std::size_t>(row - 1)])
+        << "row " << row;
   }
   for (int row = 8; row <= 25; ++row) EXPECT_EQ(run.screen.row_text(row), "") << "row " << row;
 }

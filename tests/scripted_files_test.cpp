@@ -126,7 +126,7 @@ TEST_P(ScriptedFiles, DoWhatTheRealFilesDo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptedFiles, ::testing::ValuesIn(kAgreementCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace merivol

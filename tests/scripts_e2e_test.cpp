@@ -87,12 +87,12 @@ const FileSet kOneName = {{"MERIVOL.CFG", config_file({"monday.txt"})}, {"monday
 // show as they are (a tab, a byte that is not UTF-8), read back from merivol-recover --list.
 const std::string kAwkwardNames =
     config_file({"it's a.txt", "-n", "$HOME [x]", "tab\there", "caf\xE9"});
-const FileSet kAwkwardFiles = {{"MERIVOL.CFG", kAwkwardNames}, {"it's a.txt", "1"}, {"-n", "22"},
-                               {"$HOME [x]", "333"},           {"tab\there", "4444"},
-                               {"caf\xE9", "55555"}};
-const FileSet kAwkwardRotated = {{"MERIVOL.CFG", kAwkwardNames}, {"it's a.txt", "22"},
-                                 {"-n", "333"},                 {"$HOME [x]", "4444"},
-                                 {"tab\there", "55555"},        {"caf\xE9", "1"}};
+const FileSet kAwkwardFiles = {
+    {"MERIVOL.CFG", kAwkwardNames}, {"it's a.txt", "1"},   {"-n", "22"},
+    {"$HOME [x]", "333"},           {"tab\there", "4444"}, {"caf\xE9", "55555"}};
+const FileSet kAwkwardRotated = {
+    {"MERIVOL.CFG", kAwkwardNames}, {"it's a.txt", "22"},   {"-n", "333"},
+    {"$HOME [x]", "4444"},          {"tab\there", "55555"}, {"caf\xE9", "1"}};
 const FileSet kLineFeedInAName = {
     {"MERIVOL.CFG", config_file({"a\nb", "c"})}, {"a\nb", "A"}, {"c", "C"}};
 
@@ -421,9 +421,10 @@ TEST(ReadmeRecipe, IsTheScriptOfTheExamples) {
   const auto first = std::find(section, next, "    " + script.front());
   ASSERT_NE(first, next) << "no line \"    " << script.front() << "\" in the section";
   ASSERT_LE(script.size(), static_cast<std::size_t>(next - first));
+  const auto start = static_cast<std::size_t>(first - page.begin());
   for (std::size_t i = 0; i < script.size(); ++i) {
     const std::string expected = script[i].empty() ? "" : "    " + script[i];
-    EXPECT_EQ(first[i], expected) << "line " << i + 1 << " of the recipe";
+    EXPECT_EQ(page[start + i], expected) << "line " << i + 1 << " of the recipe";
   }
 }
 

@@ -215,7 +215,8 @@ TEST_P(LocaleCharacterSet, PicksGlyphsTheTerminalShows) {
   }
   EXPECT_TRUE(is_ascii(run.raw_bytes)) << "no byte above 0x7F is sent";
   for (int row = 1; row <= 7; ++row) {
-    EXPECT_EQ(run.screen.row_text(row), kAsciiPicture[row - 1]) << "row " << row;
+    EXPECT_EQ(run.screen.row_text(row), kAsciiPicture[static_cast<std::size_t>(row - 1)])
+        << "row " << row;
   }
   for (int row = 8; row <= 25; ++row) EXPECT_EQ(run.screen.row_text(row), "") << "row " << row;
 }

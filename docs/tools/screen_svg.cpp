@@ -28,6 +28,8 @@ constexpr std::string_view kFontFamily =
 constexpr std::array<std::string_view, 16> kPalette = {
     "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
     "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+std::string palette(int colour) { return std::string(kPalette[static_cast<std::size_t>(colour)]); }
+
 // What a cell in the terminal's own default colours is drawn in.
 constexpr int kDefaultForeground = 7;
 constexpr int kDefaultBackground = 0;
@@ -90,7 +92,7 @@ class RectSet {
       std::sort(rects.begin(), rects.end(), [](const Rect& a, const Rect& b) {
         return std::tie(a.y, a.x) < std::tie(b.y, b.x);
       });
-      svg += "<g fill=\"" + std::string(kPalette[colour]) + "\">\n";
+      svg += "<g fill=\"" + palette(colour) + "\">\n";
       for (const Rect& r : rects) {
         svg += "<rect x=\"" + std::to_string(r.x) + "\" y=\"" + std::to_string(r.y) +
                "\" width=\"" + std::to_string(r.width) + "\" height=\"" + std::to_string(r.height) +
@@ -255,7 +257,7 @@ std::string screen_svg(const testing::ScreenSnapshot& screen, PictureArea area,
                     std::to_string(width) + " " + std::to_string(height) +
                     "\" role=\"img\" aria-label=\"" + escaped(title) + "\">\n";
   svg += "<title>" + escaped(title) + "</title>\n";
-  svg += "<rect " + size + " fill=\"" + std::string(kPalette[kDefaultBackground]) + "\"/>\n";
+  svg += "<rect " + size + " fill=\"" + palette(kDefaultBackground) + "\"/>\n";
   svg += "<g shape-rendering=\"crispEdges\">\n";
   backgrounds.write(svg);
   drawn.write(svg);
@@ -264,7 +266,7 @@ std::string screen_svg(const testing::ScreenSnapshot& screen, PictureArea area,
     svg += "<g font-family=\"" + std::string(kFontFamily) + "\" font-size=\"" +
            std::to_string(kFontSize) + "\">\n";
     for (const auto& [colour, list] : words) {
-      svg += "<g fill=\"" + std::string(kPalette[colour]) + "\">\n";
+      svg += "<g fill=\"" + palette(colour) + "\">\n";
       for (const Word& word : list) {
         svg += "<text x=\"" + std::to_string(cell_left(word.column)) + "\" y=\"" +
                std::to_string(cell_top(word.row) + kBaseline) + "\" textLength=\"" +

@@ -67,14 +67,17 @@ inline constexpr std::array<NextEntrySites, 8> kNextEntry{{
     {1473, 1486, 1502},  // k = 8, entry 9
     {1542, 1555, 1571},  // k = 9, entry 10
 }};
-constexpr const NextEntrySites& next_entry_sites(int k) { return kNextEntry[k - 2]; }
+constexpr const NextEntrySites& next_entry_sites(int k) {
+  return kNextEntry[static_cast<std::size_t>(k - 2)];
+}
 
 // The rename chain for n files: steps 1 to n from a base that grows with n, step n+1 last.
 constexpr ProgramCounter rename_base(int n) {
   return static_cast<ProgramCounter>(10 * n * n + 50 * n + 1486);
 }
 constexpr ProgramCounter rename_step(int n, int step) {
-  return step <= n ? rename_base(n) + 20 * (step - 1) : rename_base(n) + 20 * (n - 1) + 19;
+  const auto offset = static_cast<ProgramCounter>(step <= n ? 20 * (step - 1) : 20 * (n - 1) + 19);
+  return rename_base(n) + offset;
 }
 
 static_assert(rename_step(2, 1) == 1626 && rename_step(2, 2) == 1646 && rename_step(2, 3) == 1665);

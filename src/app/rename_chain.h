@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "app/file_list.h"
@@ -16,6 +17,10 @@ namespace merivol::chain {
 // the current directory.
 inline constexpr std::string_view kTemporaryName = "FILONE.TMP";
 inline constexpr int kTemporary = 0;
+
+// The index of `position` in a table of the chain's names, which counts from 0 as the
+// positions do.
+constexpr std::size_t slot(int position) { return static_cast<std::size_t>(position); }
 
 // One step: the position of its existing name and of its new name.
 struct Step {
@@ -38,11 +43,11 @@ constexpr Step step(int step, int n) {
 // `n` names (0 to n+1): that name's position, or 0 for a free name.
 constexpr std::array<int, kMaxFiles + 1> holders_after(int steps, int n) {
   std::array<int, kMaxFiles + 1> holds{};
-  for (int position = 1; position <= n; ++position) holds[position] = position;
+  for (int position = 1; position <= n; ++position) holds[slot(position)] = position;
   for (int k = 1; k <= steps; ++k) {
     const Step s = step(k, n);
-    holds[s.target] = holds[s.source];
-    holds[s.source] = 0;
+    holds[slot(s.target)] = holds[slot(s.source)];
+    holds[slot(s.source)] = 0;
   }
   return holds;
 }

@@ -73,7 +73,9 @@ inline constexpr std::array<std::string_view, 11> kRotatedCounts{
 constexpr OutcomeTexts outcome_texts(const RunOutcome& outcome) {
   switch (outcome.kind) {
     case RunOutcome::Kind::kRotated:
-      return {10, kRotatedCounts[outcome.rotated_count], 14, "Successful", 15, "None"};
+      return {10, kRotatedCounts[static_cast<std::size_t>(outcome.rotated_count)],
+              14, "Successful",
+              15, "None"};
     case RunOutcome::Kind::kTooFewFiles:
       return {10, "1", 4, "ERROR", 7, "ONLY 1 FILE!!"};
     case RunOutcome::Kind::kNoConfigFile:

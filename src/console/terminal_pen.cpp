@@ -19,14 +19,16 @@ constexpr int kBlinkOn = 5;
 constexpr int kBlinkOff = 25;
 constexpr int kReset = 0;
 
+int ansi_of_pc_colour(int colour) { return kAnsiOfPcColour[static_cast<std::size_t>(colour)]; }
+
 int foreground_parameter(TextAttribute a) {
   const int colour = a.foreground();
-  return colour < 8 ? kForegroundBase + kAnsiOfPcColour[colour]
-                    : kBrightForegroundBase + kAnsiOfPcColour[colour - 8];
+  return colour < 8 ? kForegroundBase + ansi_of_pc_colour(colour)
+                    : kBrightForegroundBase + ansi_of_pc_colour(colour - 8);
 }
 
 int background_parameter(TextAttribute a) {
-  return kBackgroundBase + kAnsiOfPcColour[a.background()];
+  return kBackgroundBase + ansi_of_pc_colour(a.background());
 }
 
 // The parameters of one SGR sequence; at most reset, foreground, background and blink.

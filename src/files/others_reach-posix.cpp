@@ -75,6 +75,9 @@ Directory checked_directory(int fd, const struct stat& status, dev_t parent_devi
   return {fd, status.st_dev, status.st_ino, writable_by_others(status)};
 }
 
+// The struct's name alone is also the function's.
+using FileStatus = struct stat;
+
 struct stat status_of(int fd) {
   struct stat status {};
   if (system_calls().fstat(fd, &status) != 0) cannot_walk(errno);
@@ -250,7 +253,7 @@ class Walker {
     if (path.starts_with('/')) stack = {root()};
     if (components.empty()) {
       // "" or "/": nothing to walk; an operation on it fails by itself.
-      return {directories_[stack.back()].fd, std::string(path)};
+      return {directory_at(stack.back()).fd, std::string(path)};
     }
     std::string last = components.back();
     if (path.ends_with('/')) last += '/';
@@ -270,7 +273,7 @@ class Walker {
         stack.push_back(known->second);
         continue;
       }
-      const Directory directory = directories_[here];
+      const Directory directory = directory_at(here);
       Step step = step_into(directory.fd, component);
       switch (step.kind) {
         case Step::Kind::kDirectory:
@@ -297,7 +300,11 @@ class Walker {
         }
       }
     }
-    return {directories_[stack.back()].fd, last};
+    return {directory_at(stack.back()).fd, last};
+  }
+
+  const Directory& directory_at(int index) const {
+    return directories_[static_cast<std::size_t>(index)];
   }
 
   int add(Directory directory, int parent) {
@@ -356,7 +363,7 @@ class Walker {
     }
     // Takes the descriptor in, closing it again when its status cannot be had; its index.
     int add(int fd) {
-      links.emplace_back(fd, (struct stat){});
+      links.emplace_back(fd, FileStatus{});
       links.back().second = status_of(fd);
       return static_cast<int>(links.size()) - 1;
     }
@@ -381,8 +388,8 @@ class Walker {
   // The directories from the top of the walk down to `directory`.
   std::vector<int> stack_to(const Directory& directory) const {
     std::vector<int> stack = {static_cast<int>(&directory - directories_.data())};
-    while (directories_[stack.front()].parent >= 0) {
-      stack.insert(stack.begin(), directories_[stack.front()].parent);
+    while (directory_at(stack.front()).parent >= 0) {
+      stack.insert(stack.begin(), directory_at(stack.front()).parent);
     }
     return stack;
   }

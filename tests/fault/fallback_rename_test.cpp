@@ -36,7 +36,9 @@ TEST_P(FallbackRotation, StillRotatesEveryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, FallbackRotation, ::testing::Values(2, 3, 10),
-                         [](const auto& info) { return std::to_string(info.param) + "Files"; });
+                         [](const auto& param_info) {
+                           return std::to_string(param_info.param) + "Files";
+                         });
 
 // Something already named FILONE.TMP: the first rename is refused and nothing is replaced,
 // with and without the no-replace rename.
@@ -107,9 +109,10 @@ std::vector<TakenCase> every_taken_case() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TemporaryNameTaken, ::testing::ValuesIn(every_taken_case()),
-                         [](const auto& info) {
-                           return std::string(info.param.taken.what) +
-                                  (info.param.no_replace_refused ? "_LinkAndUnlink" : "_Renameat2");
+                         [](const auto& param_info) {
+                           return std::string(param_info.param.taken.what) +
+                                  (param_info.param.no_replace_refused ? "_LinkAndUnlink"
+                                                                       : "_Renameat2");
                          });
 
 // What the names hold after a fault at `step`.
@@ -174,9 +177,9 @@ TEST_P(FallbackStepFault, EndAndNamesLeft) {
 INSTANTIATE_TEST_SUITE_P(ChainSteps, FallbackStepFault,
                          ::testing::Combine(::testing::ValuesIn(kStepFaults),
                                             ::testing::ValuesIn(every_chain_step({2, 3, 5, 10}))),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" +
-                                  step_name(std::get<1>(info.param));
+                         [](const auto& param_info) {
+                           return std::string(std::get<0>(param_info.param).name) + "_" +
+                                  step_name(std::get<1>(param_info.param));
                          });
 
 }  // namespace

@@ -133,8 +133,9 @@ TEST_P(DiskCopy, HoldsWhatTheRunSaid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, DiskCopy, ::testing::ValuesIn(disk_run_cases()),
-                         [](const auto& info) {
-                           return std::string(name_of(info.param.kind)) + "_" + info.param.run.what;
+                         [](const auto& param_info) {
+                           return std::string(name_of(param_info.param.kind)) + "_" +
+                                  param_info.param.run.what;
                          });
 
 // The proof above can tell: without the flush the copy misses the rotation. The file system
@@ -170,8 +171,8 @@ TEST_P(WithoutTheFlush, TheCopyHoldsTheOldNames) {
             "a power loss leaves";
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, WithoutTheFlush,
-                         ::testing::ValuesIn(on_kinds(kDiskFileSystems)), kind_name);
+INSTANTIATE_TEST_SUITE_P(Disks, WithoutTheFlush, ::testing::ValuesIn(on_kinds(kDiskFileSystems)),
+                         kind_name);
 
 // ---- A kill at each step, then a sync: the disk holds the state of the step before ------
 
@@ -209,8 +210,8 @@ TEST_P(KillAtAStep, LeavesTheStepBeforeOnDisk) {
   EXPECT_EQ(on_the_copy(copy, *files), files->after_steps(at.step - 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, KillAtAStep,
-                         ::testing::ValuesIn(kill_cases(kDiskFileSystems)), kill_case_name);
+INSTANTIATE_TEST_SUITE_P(Disks, KillAtAStep, ::testing::ValuesIn(kill_cases(kDiskFileSystems)),
+                         kill_case_name);
 
 // ---- The same runs on every file system ------------------------------------------------
 

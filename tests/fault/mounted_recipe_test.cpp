@@ -121,8 +121,9 @@ TEST_P(MountedRecipe, TellsTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UserMounts, MountedRecipe, ::testing::ValuesIn(mounted_recipe_cases()),
-                         [](const auto& info) {
-                           return std::string(name_of(info.param.kind)) + "_" + info.param.what;
+                         [](const auto& param_info) {
+                           return std::string(name_of(param_info.param.kind)) + "_" +
+                                  param_info.param.what;
                          });
 
 }  // namespace

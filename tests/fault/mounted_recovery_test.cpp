@@ -121,9 +121,9 @@ std::vector<MountedKill> mounted_kills() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mounts, KilledOnAMount, ::testing::ValuesIn(mounted_kills()),
-                         [](const auto& info) {
-                           return std::string(name_of(info.param.kind)) + "_N" +
-                                  std::to_string(info.param.n);
+                         [](const auto& param_info) {
+                           return std::string(name_of(param_info.param.kind)) + "_N" +
+                                  std::to_string(param_info.param.n);
                          });
 
 }  // namespace

@@ -128,8 +128,9 @@ TEST_P(MountedRotation, EndsAsOnAnyDisk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UserMounts, MountedRotation, ::testing::ValuesIn(mounted_rotation_cases()),
-                         [](const auto& info) {
-                           return kind_name(info.param.kind) + "_" + info.param.run.what;
+                         [](const auto& param_info) {
+                           return kind_name(param_info.param.kind) + "_" +
+                                  param_info.param.run.what;
                          });
 
 // ---- Runs started together --------------------------------------------------------------

@@ -266,10 +266,10 @@ TEST_P(NameRemovedAfterCrash, FinishRefusedUndoWorks) {
 INSTANTIATE_TEST_SUITE_P(Sets, NameRemovedAfterCrash,
                          ::testing::Values(RemovedName{10, 3, 7}, RemovedName{10, 3, 10},
                                            RemovedName{10, 10, 10}, RemovedName{3, 2, 3}),
-                         [](const auto& info) {
-                           return std::string("N") + std::to_string(info.param.n) + "_Step" +
-                                  std::to_string(info.param.killed_at) + "_Name" +
-                                  std::to_string(info.param.removed);
+                         [](const auto& param_info) {
+                           return std::string("N") + std::to_string(param_info.param.n) + "_Step" +
+                                  std::to_string(param_info.param.killed_at) + "_Name" +
+                                  std::to_string(param_info.param.removed);
                          });
 
 // --- A FILONE.TMP that no run of merivol with this list left ------------------------------
@@ -347,9 +347,9 @@ std::vector<ForeignCase> every_foreign_case() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, ForeignTemporary, ::testing::ValuesIn(every_foreign_case()),
-                         [](const auto& info) {
-                           const std::string option = info.param.option;
-                           return std::string("N") + std::to_string(info.param.n) + "_" +
+                         [](const auto& param_info) {
+                           const std::string option = param_info.param.option;
+                           return std::string("N") + std::to_string(param_info.param.n) + "_" +
                                   (option.empty()      ? "Report"
                                    : option == kFinish ? "Finish"
                                                        : "Undo");
@@ -441,8 +441,8 @@ std::vector<InterruptedRecovery> every_interrupted_recovery() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cut, RecoveryAgain, ::testing::ValuesIn(every_interrupted_recovery()),
-                         [](const auto& info) {
-                           const InterruptedRecovery& c = info.param;
+                         [](const auto& param_info) {
+                           const InterruptedRecovery& c = param_info.param;
                            return std::string(c.finish ? "Finish" : "Undo") + "_" +
                                   std::string("N") + std::to_string(c.n) + "_Step" +
                                   std::to_string(c.killed_at) + "_" + cut_name(c.cut) +
@@ -560,9 +560,9 @@ std::vector<SignalCase> every_signal_case() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringRecovery, ::testing::ValuesIn(every_signal_case()),
-                         [](const auto& info) {
-                           return std::string(info.param.name) +
-                                  (info.param.finish ? "_Finish" : "_Undo");
+                         [](const auto& param_info) {
+                           return std::string(param_info.param.name) +
+                                  (param_info.param.finish ? "_Finish" : "_Undo");
                          });
 
 // Before the first rename nothing is held: a signal ends the run at once, and nothing changes.

@@ -179,8 +179,8 @@ std::vector<RecoveryCut> every_recovery_cut() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cut, RecoveryClaimCutOnFat, ::testing::ValuesIn(every_recovery_cut()),
-                         [](const auto& info) {
-                           const RecoveryCut& c = info.param;
+                         [](const auto& param_info) {
+                           const RecoveryCut& c = param_info.param;
                            return std::string(c.finish ? "Finish" : "Undo") + "_Step" +
                                   std::to_string(c.killed_at) + "_Rename" +
                                   std::to_string(c.recovery_call);
@@ -425,9 +425,9 @@ std::vector<TwoMoments> every_two_moments() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mounts, TwoMomentsFit, ::testing::ValuesIn(every_two_moments()),
-                         [](const auto& info) {
-                           return std::string(name_of(info.param.kind)) + "_Step" +
-                                  std::to_string(info.param.killed_at);
+                         [](const auto& param_info) {
+                           return std::string(name_of(param_info.param.kind)) + "_Step" +
+                                  std::to_string(param_info.param.killed_at);
                          });
 
 // --- A run killed at every call, beside a name listed twice, an empty or a like file ------
@@ -577,7 +577,9 @@ std::vector<KilledList> every_killed_list() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mounts, KilledEverywhere, ::testing::ValuesIn(every_killed_list()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& param_info) {
+                           return std::string(param_info.param.label);
+                         });
 
 }  // namespace
 }  // namespace merivol::testing

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReportedFailure{"ENOENT", 53}, ReportedFailure{"EROFS", 70},
                       ReportedFailure{"EBUSY", 70}, ReportedFailure{"EIO", 72},
                       ReportedFailure{"ENOMEM", 7}),
-    [](const auto& info) { return std::string(info.param.error_number); });
+    [](const auto& param_info) { return std::string(param_info.param.error_number); });
 
 }  // namespace
 }  // namespace merivol::testing

@@ -76,9 +76,10 @@ std::vector<SignalAtStep> every_signal_at_every_step() {
 }
 
 INSTANTIATE_TEST_SUITE_P(ChainOfThree, TerminationOnTerminal,
-                         ::testing::ValuesIn(every_signal_at_every_step()), [](const auto& info) {
-                           return std::string(info.param.signal.name) + "_Step" +
-                                  std::to_string(info.param.step);
+                         ::testing::ValuesIn(every_signal_at_every_step()),
+                         [](const auto& param_info) {
+                           return std::string(param_info.param.signal.name) + "_Step" +
+                                  std::to_string(param_info.param.step);
                          });
 
 using BreakKeyOnTerminal = StraceTestWithParam<int>;
@@ -103,7 +104,9 @@ TEST_P(BreakKeyOnTerminal, FinishesChainLeavesFieldsBlank) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ChainOfThree, BreakKeyOnTerminal, ::testing::Values(1, 2, 3, 4),
-                         [](const auto& info) { return "Step" + std::to_string(info.param); });
+                         [](const auto& param_info) {
+                           return "Step" + std::to_string(param_info.param);
+                         });
 
 using TerminalSignalSweep = StraceTest;
 
@@ -137,7 +140,7 @@ TEST_F(TerminalSignalSweep, TerminationAtAnyCallLeavesAVisibleCursorAndWholeName
   const std::vector<std::unique_ptr<RotationSet>>& sets = sweep.sets;
   const std::vector<TerminalRun>& runs = sweep.runs;
 
-  int rotated = 0;
+  std::size_t rotated = 0;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(moments[i].syscall + " #" + std::to_string(moments[i].when));
     EXPECT_FALSE(runs[i].exit.timed_out);
@@ -162,7 +165,7 @@ TEST_F(TerminalSignalSweep, BreakKeyAtAnyCallLeavesTheTerminalAndNamesWhole) {
   const std::vector<std::unique_ptr<RotationSet>>& sets = sweep.sets;
   const std::vector<TerminalRun>& runs = sweep.runs;
 
-  int rotated = 0;
+  std::size_t rotated = 0;
   int ended_by_the_signal = 0;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(moments[i].syscall + " #" + std::to_string(moments[i].when));
@@ -213,7 +216,7 @@ TEST_P(BlockedSignalSweep, WholeNamesAndVisibleCursor) {
   const Sweep sweep = sweep_on_terminal(std::to_string(signal.number));
   ASSERT_FALSE(sweep.moments.empty());
 
-  int rotated = 0;
+  std::size_t rotated = 0;
   int before_the_terminal = 0;
   for (std::size_t i = 0; i < sweep.runs.size(); ++i) {
     SCOPED_TRACE(sweep.moments[i].syscall + " #" + std::to_string(sweep.moments[i].when));
@@ -240,7 +243,7 @@ TEST_P(BlockedSignalSweep, WholeNamesAndVisibleCursor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Unhandled, BlockedSignalSweep, ::testing::ValuesIn(blocked_signals()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace merivol::testing

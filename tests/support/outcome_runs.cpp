@@ -15,7 +15,9 @@ std::vector<std::string> numbered_names(int count) {
 FileSet numbered_files(int count, int shift) {
   const auto names = numbered_names(count);
   FileSet files;
-  for (int i = 0; i < count; ++i) files[names[i]] = std::to_string((i + shift) % count + 1);
+  for (int i = 0; i < count; ++i) {
+    files[names[static_cast<std::size_t>(i)]] = std::to_string((i + shift) % count + 1);
+  }
   return files;
 }
 

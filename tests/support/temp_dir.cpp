@@ -18,8 +18,8 @@ std::filesystem::path make_unique_directory(const std::filesystem::path& parent)
   std::mt19937_64 random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[32];
-    std::snprintf(name, sizeof name, "merivol-test-%012llx",
-                  static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+    const unsigned long long number = random() & 0xFFFFFFFFFFFFull;
+    std::snprintf(name, sizeof name, "merivol-test-%012llx", number);
     const std::filesystem::path path = parent / name;
     // False when the name exists already: another try with another name.
     if (std::filesystem::create_directory(path)) {

@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                        L"merivol-recover list.cfg", false, "Nothing to recover"},
         CommandLineRun{"RecoverSwitch", MERIVOL_RECOVER_BINARY, Start::kNamedAsCmdFoundIt,
                        L"merivol-recover/?", false, "Usage: merivol-recover"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace merivol

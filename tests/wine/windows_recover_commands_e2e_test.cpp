@@ -198,7 +198,9 @@ std::vector<AwkwardName> names_on_windows() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cmd, CmdCommands, ::testing::ValuesIn(names_on_windows()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& param_info) {
+                           return std::string(param_info.param.label);
+                         });
 
 // --- What cmd changes inside double quotes, which the report therefore never writes -------
 
@@ -307,8 +309,9 @@ TEST_P(CmdMove, OntoANameInUse) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Moves, CmdMove, ::testing::ValuesIn(kMoves),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Moves, CmdMove, ::testing::ValuesIn(kMoves), [](const auto& param_info) {
+  return std::string(param_info.param.label);
+});
 
 }  // namespace
 }  // namespace merivol::testing
