@@ -27,7 +27,9 @@ Call last_call;
 int WINAPI recording_conversion(UINT code_page, DWORD flags, LPCWCH, int length, LPSTR bytes,
                                 int size, LPCCH default_char, LPBOOL used_default) {
   last_call = {code_page, flags, default_char, used_default != nullptr, last_call.calls + 1};
-  if (bytes != nullptr) std::string(static_cast<std::size_t>(length), '*').copy(bytes, size);
+  if (bytes != nullptr) {
+    std::string(static_cast<std::size_t>(length), '*').copy(bytes, static_cast<std::size_t>(size));
+  }
   return length;
 }
 

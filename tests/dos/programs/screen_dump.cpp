@@ -71,7 +71,9 @@ int main() {
   const std::uint8_t* const end = tail + merivol_psp[0x80];
   while (tail < end && *tail == ' ') ++tail;
   std::uint16_t name_length = 0;
-  while (tail < end && *tail != ' ' && name_length < sizeof name - 1) name[name_length++] = *tail++;
+  while (tail < end && *tail != ' ' && name_length < sizeof name - 1) {
+    name[name_length++] = static_cast<char>(*tail++);
+  }
   if (tail < end) ++tail;
   std::uint16_t marker_length = 0;
   while (tail + marker_length < end && marker_length < 16) {
