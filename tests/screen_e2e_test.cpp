@@ -82,36 +82,10 @@ TEST(ScreenPicture, StandardOutputRedirectedToAFileChangesNothingOnScreen) {
 // ---------------------------------------------------------------------------------------
 // A run that a failing operation ends: the frame without values, the error line below it.
 
-struct ErrorCase {
-  std::string name;
-  std::vector<std::string> arguments;
-  Files before;
-  std::string error_line;
-  Files after;
-};
-
-std::vector<ErrorCase> error_cases() {
-  const std::string two_files = config_file({"ONE.DAT", "TWO.DAT"});
-  return {
-      // The first rename is done and stays done.
-      {"SecondFileMissing",
-       {},
-       {{"MERIVOL.CFG", two_files}, {"ONE.DAT", "one"}},
-       "Error 53 at pgm-ctr: 1646",
-       {{"MERIVOL.CFG", two_files}, {"FILONE.TMP", "one"}}},
-      {"NamedConfigFileMissing", {"NOPE.CFG"}, {}, "Error 53 at pgm-ctr: 865", {}},
-      {"TemporaryNameInUse",
-       {},
-       with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}, {"FILONE.TMP", "left over"}}),
-       "Error 58 at pgm-ctr: 1726",
-       with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}, {"FILONE.TMP", "left over"}})},
-  };
-}
-
-class ScreenErrorLine : public ::testing::TestWithParam<ErrorCase> {};
+class ScreenErrorLine : public ::testing::TestWithParam<ErrorLineCase> {};
 
 TEST_P(ScreenErrorLine, StandsOnRowEightInLightGrey) {
-  const ErrorCase& c = GetParam();
+  const ErrorLineCase& c = GetParam();
   TempDir dir;
   write_files(dir, c.before);
 
@@ -127,7 +101,7 @@ TEST_P(ScreenErrorLine, StandsOnRowEightInLightGrey) {
   EXPECT_EQ(files_in(dir), c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, ScreenErrorLine, ::testing::ValuesIn(error_cases()), case_name);
+INSTANTIATE_TEST_SUITE_P(Runs, ScreenErrorLine, ::testing::ValuesIn(error_line_cases()), case_name);
 
 // On 40 columns each text that would run past the edge starts a row lower (the fit check of
 // print_line) until the locate to column 55 fails:

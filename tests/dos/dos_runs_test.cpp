@@ -12,6 +12,7 @@
 #include "dos/dosbox_run.h"
 #include "support/case_names.h"
 #include "support/file_set.h"
+#include "support/outcome_runs.h"
 #include "support/status_picture.h"
 #include "support/temp_dir.h"
 
@@ -62,7 +63,7 @@ std::vector<DosCase> dos_cases() {
   const std::string list_of_three = config_file(three);
   const std::string list_of_ten = config_file(ten);
   const ScreenPosition below_the_frame{7, 1};
-  return {
+  std::vector<DosCase> cases = {
       {"RotationOfTwo", with(contents_of(two), {{"MERIVOL.CFG", list_of_two}}), "",
        with(rotated_once(two), {{"MERIVOL.CFG", list_of_two}}), rotated(2), below_the_frame},
       {"RotationOfThree", with(contents_of(three), {{"MERIVOL.CFG", list_of_three}}), "",
@@ -79,19 +80,6 @@ std::vector<DosCase> dos_cases() {
       {"LineFeedsAlone", with(contents_of(three), {{"MERIVOL.CFG", "list\nA.DAT\nB.DAT\nC.DAT\n"}}),
        "", with(contents_of(three), {{"MERIVOL.CFG", "list\nA.DAT\nB.DAT\nC.DAT\n"}}),
        too_few_files(), below_the_frame},
-      // Step 1 moved A.DAT to FILONE.TMP; step 2 finds no B.DAT.
-      {"SecondFileMissing",
-       with(contents_of({"A.DAT"}), {{"MERIVOL.CFG", list_of_two}}),
-       "",
-       {{"MERIVOL.CFG", list_of_two}, {"FILONE.TMP", "A.DAT contents"}},
-       {error_line(53, 1646)},
-       {8, 26}},
-      {"TemporaryNameTaken",
-       with(contents_of(three), {{"MERIVOL.CFG", list_of_three}, {"FILONE.TMP", "left"}}),
-       "",
-       with(contents_of(three), {{"MERIVOL.CFG", list_of_three}, {"FILONE.TMP", "left"}}),
-       {error_line(58, 1726)},
-       {8, 26}},
       {"ListNamedAfterBlanks", with(contents_of(three), {{"LIST.CFG", list_of_three}}),
        "     LIST.CFG", with(rotated_once(three), {{"LIST.CFG", list_of_three}}), rotated(3),
        below_the_frame},
@@ -119,12 +107,6 @@ std::vector<DosCase> dos_cases() {
        with(contents_of(two), {{"MERIVOL.CFG", config_file({"A*.DAT", "B.DAT"})}}),
        {error_line(64, 1626)},
        {8, 26}},
-      {"NamedListMissing",
-       contents_of(two),
-       " NONE.CFG",
-       contents_of(two),
-       {error_line(53, 865)},
-       {8, 25}},
       {"NamedListInMissingDirectory",
        contents_of(two),
        " NODIR\\LIST.CFG",
@@ -183,6 +165,15 @@ std::vector<DosCase> dos_cases() {
        {error_line(7, 996)},
        {8, 24}},
   };
+  // The cases every host shows the same: the cursor stays right after the error line.
+  for (const ErrorLineCase& c : error_line_cases()) {
+    std::string rest;
+    for (const std::string& argument : c.arguments) rest += " " + argument;
+    const int after_the_line = static_cast<int>(c.error_line.size()) + 1;
+    cases.push_back(
+        {c.name, c.before, rest, c.after, {Paint{8, 1, c.error_line, 7}}, {8, after_the_line}});
+  }
+  return cases;
 }
 
 class DosRuns : public ::testing::TestWithParam<DosCase> {};

@@ -51,4 +51,19 @@ std::vector<OutcomeCase> outcome_cases() {
   };
 }
 
+std::vector<ErrorLineCase> error_line_cases() {
+  const std::string two_files = config_file({"ONE.DAT", "TWO.DAT"});
+  const FileSet taken =
+      with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}, {"FILONE.TMP", "left over"}});
+  return {
+      {"SecondFileMissing",
+       {},
+       {{"MERIVOL.CFG", two_files}, {"ONE.DAT", "one"}},
+       "Error 53 at pgm-ctr: 1646",
+       {{"MERIVOL.CFG", two_files}, {"FILONE.TMP", "one"}}},
+      {"NamedConfigFileMissing", {"NOPE.CFG"}, {}, "Error 53 at pgm-ctr: 865", {}},
+      {"TemporaryNameInUse", {}, taken, "Error 58 at pgm-ctr: 1726", taken},
+  };
+}
+
 }  // namespace merivol::testing

@@ -1,7 +1,8 @@
 #pragma once
 
-// The runs that reach each outcome of the status screen, shared by the end-to-end tests of
-// both builds: the files before, the arguments, what the screen shows and the files after.
+// The runs that reach each outcome of the status screen, and those that a failing operation
+// ends, shared by the end-to-end tests of every build: the files before, the arguments, what
+// the screen shows and the files after.
 #include <ostream>
 #include <string>
 #include <vector>
@@ -33,5 +34,19 @@ struct OutcomeCase {
 // Rotated three and rotated ten (from a named list whose twelfth line must not take part),
 // too few files, and no configuration file.
 std::vector<OutcomeCase> outcome_cases();
+
+// A run that a failing operation ends the same way on every host: the frame without values
+// and this error line on row 8. Where the cursor then stands is each host's.
+struct ErrorLineCase {
+  std::string name;
+  std::vector<std::string> arguments;
+  FileSet before;
+  std::string error_line;
+  FileSet after;
+};
+
+// A missing second file (step 1 done and staying done), a named list that does not exist, and
+// FILONE.TMP in use before the run; every name is a DOS name.
+std::vector<ErrorLineCase> error_line_cases();
 
 }  // namespace merivol::testing

@@ -105,23 +105,14 @@ struct ErrorCase {
   Files after;
 };
 
+// The cases every host shows the same, then those of Windows' own.
 std::vector<ErrorCase> error_cases() {
+  std::vector<ErrorCase> cases;
+  for (const ErrorLineCase& c : error_line_cases()) {
+    cases.push_back({c.name, c.arguments, c.before, "", c.error_line, c.after});
+  }
   const std::string two_files = config_file({"ONE.DAT", "TWO.DAT"});
-  return {
-      // The first rename is done and stays done.
-      {"SecondFileMissing",
-       {},
-       {{"MERIVOL.CFG", two_files}, {"ONE.DAT", "one"}},
-       "",
-       "Error 53 at pgm-ctr: 1646",
-       {{"MERIVOL.CFG", two_files}, {"FILONE.TMP", "one"}}},
-      {"TailNamesAMissingFile", {"NOPE.CFG"}, {}, "", "Error 53 at pgm-ctr: 865", {}},
-      {"TemporaryNameInUse",
-       {},
-       with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}, {"FILONE.TMP", "left over"}}),
-       "",
-       "Error 58 at pgm-ctr: 1726",
-       with(kThreeFiles, {{"MERIVOL.CFG", kThreeFileConfig}, {"FILONE.TMP", "left over"}})},
+  const std::vector<ErrorCase> windows_cases = {
       // Listed first while it exists: step 1 onto its own name finds the name in use.
       {"TemporaryNameListedFirst",
        {},
@@ -164,6 +155,8 @@ std::vector<ErrorCase> error_cases() {
        "Error 76 at pgm-ctr: 865",
        {{"my list.cfg", two_files}, {"ONE.DAT", "one"}, {"TWO.DAT", "two"}}},
   };
+  cases.insert(cases.end(), windows_cases.begin(), windows_cases.end());
+  return cases;
 }
 
 class WindowsErrorLine : public ::testing::TestWithParam<ErrorCase> {};
