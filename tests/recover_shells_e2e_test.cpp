@@ -16,6 +16,7 @@
 #include "support/interactive_shell.h"
 #include "support/mounted_file_system.h"
 #include "support/offered_plan.h"
+#include "support/pasted_plans.h"
 #include "support/recover_command.h"
 
 namespace merivol::testing {
@@ -58,44 +59,14 @@ class PastedCommands : public StraceTestWithParam<PastedCase> {};
 TEST_P(PastedCommands, LeaveTheNamesAsTheModeWould) {
   const AwkwardName& c = GetParam().name;
   const RotationSet killed(listed_around(c.name));
-  // Killed at its third rename; a name no rename accepts stops it at its second with 64.
-  const ProgramRun run =
-      run_without_terminal(under_strace(killed.dir(), inject("renameat2", "signal=SIGKILL", 3)));
-  ASSERT_TRUE(killed_by(run, SIGKILL) || !c.renamable) << describe(run.exit);
+  ASSERT_TRUE(killed_at_the_third_rename(killed, c.renamable));
   const FileSet interrupted = killed.now();
-  ASSERT_EQ(interrupted, killed.after_steps(c.renamable ? 2 : 1));
-
-  struct Mode {
-    std::string option;
-    FileSet result;
-    OfferedPlan::Kind offered;
-  };
-  const OfferedPlan::Kind written =
-      c.written_for_posix_shells ? OfferedPlan::Kind::kCommands : OfferedPlan::Kind::kNotWritten;
-  const Mode modes[] = {
-      {"--finish", killed.rotated(), c.renamable ? written : OfferedPlan::Kind::kRefused},
-      // Cut short after step 1, the undo moves FILONE.TMP back alone.
-      {"--undo", killed.untouched(), c.renamable ? written : OfferedPlan::Kind::kCommands},
-  };
-  for (const Mode& mode : modes) {
+  for (const PlanMode& mode : plan_modes(killed, c.renamable, c.written_for_posix_shells)) {
     SCOPED_TRACE(mode.option);
     const RotationSet copy(listed_around(c.name));
     put_files(copy.dir(), interrupted);
-
     const OfferedPlan plan = paste_plan(GetParam().shell, copy, mode.option);
-
-    ASSERT_EQ(std::string(kind_name(plan.kind)), kind_name(mode.offered)) << plan.line;
-    if (plan.kind == OfferedPlan::Kind::kCommands) {
-      EXPECT_FALSE(plan.commands.empty());
-      EXPECT_EQ(copy.now(), mode.result);
-    } else {
-      EXPECT_EQ(copy.now(), interrupted);
-    }
-    if (plan.kind == OfferedPlan::Kind::kNotWritten) {
-      EXPECT_TRUE(holds(plan.line, "cannot be written for sh, bash and zsh")) << plan.line;
-      EXPECT_TRUE(holds(plan.line, "merivol-recover " + mode.option + " makes these renames"))
-          << plan.line;
-    }
+    expect_pasted_plan_left(plan, mode, copy.now(), interrupted, "sh, bash and zsh");
   }
 }
 

@@ -15,6 +15,7 @@
 #include "support/awkward_names.h"
 #include "support/interactive_shell.h"
 #include "support/offered_plan.h"
+#include "support/pasted_plans.h"
 #include "wine/wine_prefix.h"
 
 namespace merivol::testing {
@@ -138,55 +139,32 @@ class CmdCommands : public StraceTestWithParam<AwkwardName> {};
 TEST_P(CmdCommands, LeaveTheNamesAsTheModeWould) {
   const AwkwardName& c = GetParam();
   const RotationSet killed(listed_around(c.name));
-  // Killed at its third rename; a name no rename accepts stops it at its second with 64.
-  const ProgramRun run =
-      run_without_terminal(under_strace(killed.dir(), inject("renameat2", "signal=SIGKILL", 3)));
-  ASSERT_TRUE(killed_by(run, SIGKILL) || !c.renamable) << describe(run.exit);
+  ASSERT_TRUE(killed_at_the_third_rename(killed, c.renamable));
   const FileSet config = {{"MERIVOL.CFG", windows_config(c)}};
   const FileSet interrupted = with(killed.now(), config);
-  ASSERT_EQ(interrupted, with(killed.after_steps(c.renamable ? 2 : 1), config));
-
-  struct Mode {
-    std::string option;
-    FileSet result;
-    OfferedPlan::Kind offered;
-  };
-  const OfferedPlan::Kind written =
-      c.written_for_cmd ? OfferedPlan::Kind::kCommands : OfferedPlan::Kind::kNotWritten;
-  const Mode modes[] = {
-      {"--finish", with(killed.rotated(), config),
-       c.renamable ? written : OfferedPlan::Kind::kRefused},
-      // Cut short after step 1, the undo moves FILONE.TMP back alone.
-      {"--undo", with(killed.untouched(), config),
-       c.renamable ? written : OfferedPlan::Kind::kCommands},
-  };
-  for (const Mode& mode : modes) {
+  for (const PlanMode& mode : plan_modes(killed, c.renamable, c.written_for_cmd, config)) {
     for (const Way way : {Way::kPrompt, Way::kBatchFile, Way::kBatchFileDelayed}) {
       SCOPED_TRACE(mode.option + " " + way_name(way));
       const TempDir copy;
       put_files(copy, interrupted);
-
       const OfferedPlan plan =
           way == Way::kPrompt
               ? paste_at_the_prompt(copy, mode.option)
               : run_as_a_batch_file(copy, mode.option, way == Way::kBatchFileDelayed);
-
-      ASSERT_EQ(std::string(kind_name(plan.kind)), kind_name(mode.offered)) << plan.line;
-      if (plan.kind == OfferedPlan::Kind::kCommands) {
-        for (const std::string& command : plan.commands) {
-          EXPECT_TRUE(command.starts_with("  move /-Y \"")) << command;
-        }
-        EXPECT_EQ(files_in(copy), mode.result);
-      } else {
-        EXPECT_EQ(files_in(copy), interrupted);
+      for (const std::string& command : plan.commands) {
+        EXPECT_TRUE(command.starts_with("  move /-Y \"")) << command;
       }
-      if (plan.kind == OfferedPlan::Kind::kNotWritten) {
-        EXPECT_TRUE(holds(plan.line, "cannot be written for cmd")) << plan.line;
-        EXPECT_TRUE(holds(plan.line, "merivol-recover " + mode.option + " makes these renames"))
-            << plan.line;
-      }
+      expect_pasted_plan_left(plan, mode, files_in(copy), interrupted, "cmd");
     }
   }
+}
+
+// In double quotes, as cmd takes a name with blanks.
+std::string quoted(const std::string& text) {
+  std::string result = "\"";
+  result += text;
+  result += '"';
+  return result;
 }
 
 std::vector<AwkwardName> names_on_windows() {
@@ -290,7 +268,7 @@ TEST_P(CmdMove, OntoANameInUse) {
   elsewhere.write("move.bat", "@echo off\r\n" + command + "\r\necho level %errorlevel%\r\n");
   InteractiveShell cmd(cmd_at(dir, {}));
 
-  const std::string typed = c.batch ? "\"" + on_drive_z(elsewhere / "move.bat") + "\"" : command;
+  const std::string typed = c.batch ? quoted(on_drive_z(elsewhere / "move.bat")) : command;
   if (c.asks) {
     cmd.type(typed + "\r");
     ASSERT_TRUE(cmd.wait_until([](const ScreenSnapshot& screen) {
