@@ -126,8 +126,9 @@ std::uint64_t HostFile::size() const {
 
 void HostFile::close() {
   const int fd = descriptor(std::exchange(handle_, kNoHandle));
-  // Linux releases the descriptor even when close reports EINTR, so that is no failure and
-  // the call is never repeated.
+  // POSIX leaves a descriptor's state after EINTR open; Linux and the BSDs have released it
+  // then, so that is no failure, and the call is never repeated, since a repeat could close a
+  // descriptor the system has just given out again.
   if (::close(fd) == 0) return;
   const int error_number = errno;
   if (error_number != EINTR) raise_errno(error_number);
