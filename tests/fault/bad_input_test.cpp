@@ -77,7 +77,9 @@ TEST_P(OddCommandTail, EndsWithAnOutcomeOrAnErrorLine) {
 INSTANTIATE_TEST_SUITE_P(Tails, OddCommandTail, ::testing::ValuesIn(kOddTails), case_name);
 
 // The files of the directory and of its subdirectory: a listed name may lead into it.
-std::multiset<std::string> everything(const RotationSet& files) { return every_files_contents(files.now()); }
+std::multiset<std::string> everything(const RotationSet& files) {
+  return every_files_contents(files.now());
+}
 
 struct OddList {
   const char* what;
