@@ -19,10 +19,15 @@
 // standard input, output and error, with output post-processing off so that the bytes counted
 // are the bytes the program wrote. The environment is fixed: TERM=xterm, LANG=C.UTF-8 and a
 // short PATH.
+// With PTY_BENCH_RUN_CPU=N in its environment, each command runs on CPU N while the driver,
+// which reads the terminal, stays where it was started: a terminal's reader is another process
+// than the program, which a system schedules apart, and on one CPU every write of the program
+// would wake the reader there and wait for it.
 // This driver is small and static on purpose: a forked child starts with the parent's anonymous
 // pages, and they count towards the child's peak resident set.
 #define _GNU_SOURCE
 #include <errno.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -93,8 +98,17 @@ static void reset_signals(void) {
   sigprocmask(SIG_SETMASK, &none, NULL);
 }
 
+// The CPU each command runs on, or -1: where the driver runs.
+static int run_cpu = -1;
+
 static void exec_in_child(const struct command* command, int slave) {
   reset_signals();
+  if (run_cpu >= 0) {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    CPU_SET(run_cpu, &cpus);
+    if (sched_setaffinity(0, sizeof cpus, &cpus) != 0) _exit(126);
+  }
   if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(126);
   if (dup2(slave, 0) < 0 || dup2(slave, 1) < 0 || dup2(slave, 2) < 0) _exit(126);
   if (chdir(command->dir) != 0) _exit(126);
@@ -277,6 +291,8 @@ static int time_plan(const char* plan, int rounds, int warmup) {
 }
 
 int main(int argc, char** argv) {
+  const char* cpu = getenv("PTY_BENCH_RUN_CPU");
+  if (cpu != NULL && *cpu != '\0') run_cpu = atoi(cpu);
   if (argc >= 5 && strcmp(argv[1], "capture") == 0) return capture(argv + 2);
   if (argc == 5 && strcmp(argv[1], "time") == 0)
     return time_plan(argv[2], atoi(argv[3]), atoi(argv[4]));
