@@ -14,6 +14,7 @@
 #include "files/name_lookup.h"
 #include "files/path_names-posix.h"
 #include "files/retry-posix.h"
+#include "files/system_calls-posix.h"
 
 // Which way a step takes depends on the file system (renaming-linux.cpp): the no-replace
 // rename, a link that is seen to hold the one file, or else a claim. None of these can be
@@ -117,6 +118,23 @@ bool look_at(const std::string& path, struct stat& status) {
 }
 
 }  // namespace
+
+// The share lock (set_directories-posix.cpp) is made where a step claims its new name: the
+// drivers of the table, told by their type alone, which costs no look at the directory's
+// entries. exFAT and NTFS both mount as fuseblk; a lock on a disk of this machine keeps
+// nothing more away, and costs two calls.
+int on_claiming_mount_call(int directory) {
+  struct statfs file_system {};
+  struct stat status {};
+  if (retry_on_interrupt([&] { return ::fstatfs(directory, &file_system); }) != 0) return -1;
+  if (file_system.f_type != kFuseMagic) return 0;
+  if (::fstat(directory, &status) != 0) return -1;
+  const std::string type = mounted_type(status.st_dev);
+  for (const FuseDriver& driver : kFuseDrivers) {
+    if (driver.type == type && driver.traces.claims) return 1;
+  }
+  return 0;
+}
 
 StepTraces step_traces_in_directory_of(std::string_view name) {
   const std::string directory = parent_directory(name);
