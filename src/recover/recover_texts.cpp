@@ -10,7 +10,7 @@ namespace {
 // The texts of each host differ where the hosts do: the commands a person would type, the
 // signals, and where the manual is.
 constexpr std::string_view kPosixUsage =
-    "Usage: merivol-recover [--finish | --undo] [CONFIG-FILE]\n"
+    "Usage: merivol-recover [--finish | --undo] [--clear-share-lock] [CONFIG-FILE]\n"
     "       merivol-recover --list [CONFIG-FILE]\n"
     "       merivol-recover --help | --version\n"
     "\n"
@@ -29,6 +29,10 @@ constexpr std::string_view kPosixUsage =
     "  --list       print the names a run of merivol would rotate, in order, one\n"
     "               shell word a line (none for fewer than two), for scripts such\n"
     "               as merivol-checked. Nothing changes.\n"
+    "  --clear-share-lock\n"
+    "               first remove the share lock that a run killed on a network\n"
+    "               share left (the report says when); make sure no other machine\n"
+    "               works on the names first. With --finish or --undo, or alone.\n"
     "\n"
     "No rename replaces a file. Every name a mode needs is checked before its first\n"
     "rename, and nothing changes when one is missing or taken. Ctrl+C and every\n"
@@ -578,6 +582,28 @@ std::string set_not_held_text(const RunTimeError& failure, bool as_root) {
   }
   return "the directories of the names cannot be held: " + failure_text(failure) +
          root_refusal_note(code, as_root);
+}
+
+std::string share_lock_text(std::string_view lock_path) {
+  return "the share lock " + shell_word(lock_path) +
+         " is there: merivol or merivol-recover is at work on these names on another machine, "
+         "or through another mount of their share, or one was killed there and left it (no run "
+         "of this machine holds them)";
+}
+
+std::string share_lock_advice(std::string_view config_name, Host host) {
+  return "Once you have made sure that no other machine works on these names, merivol-recover "
+         "--clear-share-lock " +
+         command_word(config_name, host) + " removes it and shows where the names stand";
+}
+
+std::string share_lock_not_cleared_text() {
+  return "It is not the empty directory that merivol and merivol-recover make, so it stays: see "
+         "what it is, and remove it by hand once no one needs it";
+}
+
+std::string share_lock_cleared_text(std::string_view lock_path) {
+  return "Removed the share lock " + shell_word(lock_path) + ", which no run of this machine held.";
 }
 
 std::string root_refusal_note(ErrorCode code, bool as_root) {
