@@ -466,7 +466,7 @@ const ShareLockCase kShareLockCases[] = {
      false},
     {"NotAClaimingMount",
      nothing_there,
-     {{Call::kOnClaimingMount, EIO}},
+     {{Call::kOnClaimingShare, EIO}},
      LeftShareLocks::kRefuse,
      0,
      false,
@@ -492,7 +492,7 @@ TEST_P(ShareLock, KeepsOtherViewsOutOrSaysWhy) {
   bool lock_while_held = false;
   {
     SystemCallFaults faults;
-    faults.claiming_mounts();
+    faults.claiming_shares();
     for (const Fault& fault : c.faults) faults.fail(fault.call, fault.error, fault.k);
     try {
       if (c.left == LeftShareLocks::kClear) {
@@ -530,7 +530,7 @@ TEST(ShareLockRefused, LeavesNothingHeld) {
   SystemFileServices first;
   {
     SystemCallFaults faults;
-    faults.claiming_mounts();
+    faults.claiming_shares();
     EXPECT_THROW(first.hold_set(set), RunTimeError);
   }
   SystemFileServices second;

@@ -18,11 +18,11 @@
 // the new name, then a rename over it) is only safe under it: no other run can then move a
 // name of the set between the two.
 //
-// The host's lock is this machine's own. Where steps claim their new names (FUSE drivers of
-// shares and of disks without links), a directory on the share itself, made with mkdir, the one
-// create that the servers measured make exclusive, keeps out the workers that reach the same
-// directory through another mount or from another machine: the share lock, kShareLockName in
-// each such directory, made after the host's lock and removed before it goes.
+// The host's lock is this machine's own. On a share whose steps claim their new names (sshfs,
+// smbnetfs, rclone), a directory on the share itself, made with mkdir, the one create that the
+// servers measured make exclusive, keeps out the workers that reach the same directory through
+// another mount or from another machine: the share lock, kShareLockName in each such
+// directory, made after the host's lock and removed before it goes.
 namespace merivol {
 
 // Longer than any name a rename accepts (127 bytes), so that no listed name is ever it, in

@@ -37,6 +37,8 @@ struct FuseDriver {
   std::string_view type;   // as /proc/self/mountinfo shows it
   bool own_inode_numbers;  // its listing and its look-ups give each file one number
   StepTraces traces;
+  // It reaches files that other machines, or other mounts, reach too: a share or a remote.
+  bool shared = false;
 };
 
 // Measured on Debian 12 with each driver's own defaults (docs/file-systems.md).
@@ -44,11 +46,12 @@ constexpr FuseDriver kFuseDrivers[] = {
     // Links on the server, but a number for each name: merivol takes such a link back.
     {"fuse.sshfs",
      false,
-     {.claims = true, .claims_show_no_mode = true, .links_show_as_copies = true}},
+     {.claims = true, .claims_show_no_mode = true, .links_show_as_copies = true},
+     true},
     // No links (EPERM, and rclone's EIO); every file shows one mode.
     {"fuse.fusefat", false, {.claims = true}},
-    {"fuse.smbnetfs", false, {.claims = true}},
-    {"fuse.rclone", true, {.claims = true}},
+    {"fuse.smbnetfs", false, {.claims = true}, true},
+    {"fuse.rclone", true, {.claims = true}, true},
     // exfat-fuse; ntfs-3g on a block device is fuseblk too, but links with numbers of its own.
     {"fuseblk", false, {.claims = true}},
 };
@@ -119,11 +122,11 @@ bool look_at(const std::string& path, struct stat& status) {
 
 }  // namespace
 
-// The share lock (set_directories-posix.cpp) is made where a step claims its new name: the
-// drivers of the table, told by their type alone, which costs no look at the directory's
-// entries. exFAT and NTFS both mount as fuseblk; a lock on a disk of this machine keeps
-// nothing more away, and costs two calls.
-int on_claiming_mount_call(int directory) {
+// The share lock (set_directories-posix.cpp) is made where a step claims its new name on a
+// share that other machines reach: the drivers of the table, told by their type alone, which
+// costs no look at the directory's entries. A disk of this machine (fusefat, exfat-fuse) is
+// reached through this kernel alone, whose lock keeps every other worker away.
+int on_claiming_share_call(int directory) {
   struct statfs file_system {};
   struct stat status {};
   if (retry_on_interrupt([&] { return ::fstatfs(directory, &file_system); }) != 0) return -1;
@@ -131,7 +134,7 @@ int on_claiming_mount_call(int directory) {
   if (::fstat(directory, &status) != 0) return -1;
   const std::string type = mounted_type(status.st_dev);
   for (const FuseDriver& driver : kFuseDrivers) {
-    if (driver.type == type && driver.traces.claims) return 1;
+    if (driver.type == type && driver.traces.claims && driver.shared) return 1;
   }
   return 0;
 }
