@@ -26,6 +26,7 @@ namespace {
 
 const std::string kFinish = "--finish";
 const std::string kUndo = "--undo";
+const std::string kClearShareLock = "--clear-share-lock";
 
 ProgramRun recover(const TempDir& dir, std::vector<std::string> arguments = {}) {
   return run_without_terminal(recover_command(dir, std::move(arguments)));
@@ -519,8 +520,9 @@ TEST_P(KilledEverywhere, EachModeEndsAsItSaysOrRefuses) {
       const bool begun = interrupted != with(c.files, list);
       const bool complete = interrupted == with(c.finished, list);
 
-      const ProgramRun finish = recover(*finished, {kFinish});
-      const ProgramRun undo = recover(*undone, {kUndo});
+      // A kill on a share leaves its share lock; no other machine works on these names.
+      const ProgramRun finish = recover(*finished, {kClearShareLock, kFinish});
+      const ProgramRun undo = recover(*undone, {kClearShareLock, kUndo});
       if (c.may_have_two_readings && holds(finish.standard_error, "moments of the rotation fit")) {
         ++refused;
         EXPECT_TRUE(exited_with(finish, 1) && exited_with(undo, 1)) << everything(finish);
