@@ -21,11 +21,11 @@
 // 2. link the new name, then unlink the old one (ntfs-3g, bindfs): a link never takes a name
 //    in use. Only when both names are seen to hold one file afterwards, which a file system
 //    whose inode numbers tell nothing (sshfs) never shows.
-// 3. claim the new name with an exclusive create, then rename over that claim (FAT, exFAT,
-//    SMB, sshfs, rclone through FUSE): the create never takes a name in use, and the rename
-//    replaces only the empty file this process has just made. Another run that moved names of
-//    the set between the two could have its file replaced, so this way is only taken under the
-//    set's lock (files/set_directories.h).
+// 3. claim the new name with mknod (an empty file of mode 000), then rename over that claim
+//    (FAT, exFAT, SMB, sshfs, rclone through FUSE): the create never takes a name in use, and
+//    the rename replaces only the empty file this process has just made. Another run that moved
+//    names of the set between the two could have its file replaced, so this way is only taken under
+//    the set's lock (files/set_directories.h).
 // What a step learns of the ways a directory's file system refuses is kept with the held
 // directory, so that its later steps go straight to the way that holds: on a share every call
 // is a round trip. Every call names its entries relative to a directory

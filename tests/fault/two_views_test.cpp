@@ -83,6 +83,13 @@ std::string ending_or_status(const ProgramRun& run) {
   return run.exit.exited ? last_line(run.standard_error) : describe(run.exit);
 }
 
+// A recovery's status and the start of what it said first, for the counts.
+std::string summary(const ProgramRun& run) {
+  const std::string& said = run.standard_error.empty() ? run.standard_output : run.standard_error;
+  return "status " + std::to_string(run.exit.code) + ": " +
+         said.substr(0, std::min(said.find('\n'), std::size_t{72}));
+}
+
 TEST_P(TwoViews, RunsThroughBothLoseNothing) {
   const int rounds = from_environment("MERIVOL_TWO_VIEW_ROUNDS", 50);
   const RotationSet set(RotationSet::slot_names(kListLength), mount_->root());
@@ -120,7 +127,7 @@ TEST_P(TwoViews, RunBesideRecoveryLosesNothing) {
     ++endings[holds(runs[0].standard_error, "Successful")
                   ? "merivol: Successful"
                   : "merivol: " + ending_or_status(runs[0])];
-    ++endings["--undo: status " + std::to_string(runs[1].exit.code)];
+    ++endings["--undo: " + summary(runs[1])];
     ASSERT_EQ(contents_of(served(set)), every_content)
         << "round " << round << "\nmerivol: " << runs[0].standard_error << "\n--undo:\n"
         << runs[1].standard_output << runs[1].standard_error;
@@ -158,10 +165,8 @@ TEST_P(TwoViews, RecoveriesOnStaleViewsLoseNothing) {
         const ProgramRun other = run_without_terminal(
             through_other_view(recovery(set, {"--clear-share-lock", other_mode}), set));
         const ProgramRun first = run_without_terminal(recovery(set, {first_mode}));
-        ++endings[other_mode + " through the other view: status " +
-                  std::to_string(other.exit.code)];
-        ++endings[first_mode + " at once through the first: status " +
-                  std::to_string(first.exit.code)];
+        ++endings[other_mode + " through the other view, " + summary(other)];
+        ++endings[first_mode + " at once through the first, " + summary(first)];
         ASSERT_EQ(contents_of(served(set)), every_content)
             << "killed in step " << step << ", then " << other_mode << " through the other view:\n"
             << other.standard_output << other.standard_error << "then " << first_mode
