@@ -5,9 +5,11 @@
 // is the median of the per-round ratios merivol / chain. bench/network-mounts builds and runs
 // it; it needs root, FUSE, sshfs, smbnetfs and samba.
 //
-//   merivol_network_bench [--rounds R] [--warmup W] [--compare PATH]
+//   merivol_network_bench [--rounds R] [--warmup W] [--compare PATH] [--trace DIR]
 //
 //   --compare  another merivol binary, timed in the same rounds as "before"
+//   --trace    after the rounds, one more run of each merivol under strace -T -f, kept in DIR
+//              as MOUNT-N-NAME.trace: which calls the time goes to
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -70,7 +72,7 @@ double median(std::vector<double> values) {
 }
 
 int measure(FileSystemKind kind, int n, const std::vector<Contender>& contenders, int rounds,
-            int warmup) {
+            int warmup, const std::string& trace) {
   MountedFileSystem mount(kind);
   if (!mount.unavailable().empty()) {
     std::cerr << "skipped: " << mount.unavailable() << "\n";
@@ -105,6 +107,15 @@ int measure(FileSystemKind kind, int n, const std::vector<Contender>& contenders
       ratios[i].push_back(took[i] / took[chain]);
     }
   }
+  for (std::size_t i = 0; !trace.empty() && i + 1 < contenders.size(); ++i) {
+    ChildCommand command = command_for(contenders[i], *sets[i]);
+    command.arguments = {"-f", "-T", "-o",
+                         trace + "/" + std::string(name_of(kind)) + "-" + std::to_string(n) + "-" +
+                             contenders[i].name + ".trace",
+                         command.program.string()};
+    command.program = "/usr/bin/strace";
+    run_without_terminal(command);
+  }
   for (std::size_t i = 0; i < contenders.size(); ++i) {
     std::printf("| %s | %d | %s | %.0f | %.2f |\n", std::string(name_of(kind)).c_str(), n,
                 contenders[i].name.c_str(), median(micros[i]), median(ratios[i]));
@@ -119,12 +130,15 @@ int main(int argc, char** argv) {
   int rounds = 30;
   int warmup = 3;
   std::vector<Contender> contenders = {{"merivol", MERIVOL_BINARY}};
+  std::string trace;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     if (option == "--rounds") {
       rounds = std::atoi(argv[i + 1]);
     } else if (option == "--warmup") {
       warmup = std::atoi(argv[i + 1]);
+    } else if (option == "--trace") {
+      trace = argv[i + 1];
     } else if (option == "--compare") {
       contenders.push_back({"before", argv[i + 1]});
     } else {
@@ -136,7 +150,7 @@ int main(int argc, char** argv) {
   std::printf("| mount | N | command | median µs | × chain |\n|---|---|---|---|---|\n");
   int status = 0;
   for (const FileSystemKind kind : {FileSystemKind::kSshfs, FileSystemKind::kSmb}) {
-    for (const int n : {3, 10}) status |= measure(kind, n, contenders, rounds, warmup);
+    for (const int n : {3, 10}) status |= measure(kind, n, contenders, rounds, warmup, trace);
   }
   return status;
 }
