@@ -294,11 +294,11 @@ struct LearnedCase {
 };
 
 const LearnedCase kLearnedCases[] = {
-    {"NoReplaceEveryStep", {}, {{Call::kRenameNoReplace, 3}, {Call::kLinkat, 0}}},
-    {"LinkWayLearnedAtTheFirstStep",
+    {"NoReplace", {}, {{Call::kRenameNoReplace, 3}, {Call::kLinkat, 0}}},
+    {"Link",
      kNoNoReplace,
      {{Call::kRenameNoReplace, 1}, {Call::kLinkat, 3}, {Call::kUnlinkat, 3}, {Call::kMknodat, 0}}},
-    {"ClaimWayLearnedAtTheFirstStep",
+    {"Claim",
      kNoLinks,
      {{Call::kRenameNoReplace, 1},
       {Call::kLinkat, 1},
@@ -306,11 +306,11 @@ const LearnedCase kLearnedCases[] = {
       {Call::kRenameat, 3},
       {Call::kFstatat, 1}}},
     // rclone: the link's EIO once, then the claim every step.
-    {"ClaimWayLearnedAfterAnEio",
+    {"ClaimAfterAnEio",
      plus(kNoNoReplace, {{Call::kLinkat, EIO}}),
      {{Call::kRenameNoReplace, 1}, {Call::kLinkat, 1}, {Call::kMknodat, 3}, {Call::kRenameat, 3}}},
     // sshfs: the link works but cannot be vouched for, so it is taken back once.
-    {"ClaimWayLearnedFromALinkNotOneFile",
+    {"ClaimAfterALinkNotOneFile",
      kNoNoReplace,
      {{Call::kRenameNoReplace, 1}, {Call::kLinkat, 1}, {Call::kMknodat, 3}, {Call::kRenameat, 3}}},
 };
@@ -326,14 +326,14 @@ class LearnedWay : public ::testing::TestWithParam<LearnedCase> {
   SystemFileServices files_;
 };
 
-TEST_P(LearnedWay, LaterStepsGoStraightToTheWayThatHolds) {
+TEST_P(LearnedWay, LaterStepsTakeIt) {
   const LearnedCase& c = GetParam();
   const std::vector<std::string_view> set = {"FILONE.TMP", "a", "b"};
   files_.hold_set(set);
   {
     SystemCallFaults faults;
     for (const Fault& fault : c.faults) faults.fail(fault.call, fault.error, fault.k);
-    if (std::string_view(c.label) == "ClaimWayLearnedFromALinkNotOneFile") {
+    if (std::string_view(c.label) == "ClaimAfterALinkNotOneFile") {
       // What sshfs shows: the new name of a link as a file of its own.
       faults.before(Call::kFstatat, 2, [] {
         fs::remove("FILONE.TMP");
@@ -385,7 +385,7 @@ class LaterStep : public ::testing::TestWithParam<LaterStepCase> {
   SystemFileServices files_;
 };
 
-TEST_P(LaterStep, FailsAsTheFirstStepWould) {
+TEST_P(LaterStep, FailsAsTheFirst) {
   const LaterStepCase& c = GetParam();
   const std::vector<std::string_view> set = {"FILONE.TMP", "a", c.existing, c.new_name};
   files_.hold_set(set);

@@ -54,17 +54,14 @@ bool remove_the_second_name() { return remove_second_name("b", "a"); }
 bool remove_the_copy() { return remove_identical_copy("b", "a"); }
 
 const StaleCase kStaleCases[] = {
-    {"ClaimWrittenThroughTheOtherMount", a_claim, b_written, remove_the_claim, false, "b",
-     "theirs"},
-    {"ClaimReplacedThroughTheOtherMount", a_claim, b_replaced, remove_the_claim, false, "b",
-     "theirs"},
+    {"ClaimWritten", a_claim, b_written, remove_the_claim, false, "b", "theirs"},
+    {"ClaimReplaced", a_claim, b_replaced, remove_the_claim, false, "b", "theirs"},
     {"ClaimLeftAlone", a_claim, left_alone, remove_the_claim, true, "b", nullptr},
-    {"SecondNameReplacedThroughTheOtherMount", two_names_of_one_file, b_replaced,
-     remove_the_second_name, false, "b", "theirs"},
+    {"SecondNameReplaced", two_names_of_one_file, b_replaced, remove_the_second_name, false, "b",
+     "theirs"},
     {"SecondNameLeftAlone", two_names_of_one_file, left_alone, remove_the_second_name, true, "b",
      nullptr},
-    {"CopyReplacedThroughTheOtherMount", two_copies, b_replaced, remove_the_copy, false, "b",
-     "theirs"},
+    {"CopyReplaced", two_copies, b_replaced, remove_the_copy, false, "b", "theirs"},
     {"CopyLeftAlone", two_copies, left_alone, remove_the_copy, true, "b", nullptr},
 };
 

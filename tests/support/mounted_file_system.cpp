@@ -240,7 +240,7 @@ std::string_view name_of(FileSystemKind kind) {
     case FileSystemKind::kSmb:
       return "smb";
     case FileSystemKind::kRcloneLocal:
-      return "rclone_local";
+      return "rclone";
     case FileSystemKind::kRcloneSftp:
       return "rclone_sftp";
   }
