@@ -9,6 +9,7 @@
 #include <string>
 
 #include "files/name_lookup.h"
+#include "support/case_names.h"
 #include "support/system_call_faults.h"
 #include "support/temp_dir.h"
 
@@ -91,8 +92,7 @@ TEST_P(StaleView, ARemovalLooksAfresh) {
   EXPECT_EQ(testing::read_file("a"), "the file");
 }
 
-INSTANTIATE_TEST_SUITE_P(Removals, StaleView, ::testing::ValuesIn(kStaleCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Removals, StaleView, ::testing::ValuesIn(kStaleCases), case_name);
 
 }  // namespace
 }  // namespace merivol

@@ -235,8 +235,8 @@ class Recovery {
     try {
       for (; done < plan.size(); ++done) {
         const Action& action = plan[done];
-        const std::string& from = names_[action.from].name;
-        const std::string& to = names_[action.to].name;
+        const std::string& from = names_[static_cast<std::size_t>(action.from)].name;
+        const std::string& to = names_[static_cast<std::size_t>(action.to)].name;
         if (action.kind == Action::Kind::kRename) {
           files_.rename_file(from, to);
         } else if (!removed(action, from, to)) {
@@ -276,8 +276,8 @@ class Recovery {
   bool made_durable(const Plan& plan) {
     std::vector<std::string_view> changed;
     for (const Action& action : plan) {
-      changed.push_back(names_[action.from].name);
-      changed.push_back(names_[action.to].name);
+      changed.push_back(names_[static_cast<std::size_t>(action.from)].name);
+      changed.push_back(names_[static_cast<std::size_t>(action.to)].name);
     }
     try {
       files_.make_renames_durable(changed);

@@ -37,7 +37,7 @@ const char* name_of(Call call) {
 }
 
 bool SystemCallFaults::fails_now(Call call) {
-  const int k = ++active->counts_[static_cast<int>(call)];
+  const int k = ++active->counts_[static_cast<std::size_t>(call)];
   auto due = [&](const Fault& fault) {
     return fault.call == call && (fault.k == 0 || fault.k == k);
   };
@@ -111,7 +111,7 @@ void SystemCallFaults::before(Call call, int k, std::function<void()> action) {
   faults_.push_back({call, k, 0, std::move(action)});
 }
 
-int SystemCallFaults::count(Call call) const { return counts_[static_cast<int>(call)]; }
+int SystemCallFaults::count(Call call) const { return counts_[static_cast<std::size_t>(call)]; }
 
 void SystemCallFaults::claiming_shares() { claiming_shares_ = true; }
 
