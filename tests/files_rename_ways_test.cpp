@@ -16,6 +16,7 @@
 
 #include "errors/failure.h"
 #include "files/name_lookup.h"
+#include "files/set_directories.h"
 #include "files/system_file_services.h"
 #include "support/case_names.h"
 #include "support/system_call_faults.h"
@@ -118,7 +119,25 @@ const WayCase kWayCases[] = {
     {"LinkExistingMissing", "missing", "new", kNoNoReplace, 53, ENOENT, kStartTree},
     {"LinkNewDirectoryMissing", "a", "nodir/a", kNoNoReplace, 76, ENOENT, kStartTree},
     {"LinkNeverMovesADirectory", "sub", "moved", kNoNoReplace, 58, EINVAL, kStartTree},
-    {"LinkFails", "a", "new", plus(kNoNoReplace, {{Call::kLinkat, EIO}}), 72, EIO, kStartTree},
+    {"LinkFails", "a", "new", plus(kNoNoReplace, {{Call::kLinkat, EROFS}}), 70, EROFS, kStartTree},
+    // A link refused with EIO is rclone's "no links here", or a failing device: the claim
+    // decides. Where it can be made, the step goes on by it; where it cannot, the EIO stands.
+    {"LinkEioThenTheClaimMoves",
+     "a",
+     "new",
+     plus(kNoNoReplace, {{Call::kLinkat, EIO}}),
+     0,
+     0,
+     moved("a", "new"),
+     true,
+     {},
+     {{Call::kMknodat, 1}, {Call::kRenameat, 1}}},
+    {"LinkEioAndTheClaimFails", "a", "new",
+     plus(kNoNoReplace, {{Call::kLinkat, EIO}, {Call::kMknodat, ENOSPC}}), 72, EIO, kStartTree},
+    {"LinkEioWithoutTheLock", "a", "new", plus(kNoNoReplace, {{Call::kLinkat, EIO}}), 72, EIO,
+     kStartTree, false},
+    {"LinkEioOntoANameInUse", "a", "b", plus(kNoNoReplace, {{Call::kLinkat, EIO}}), 72, EIO,
+     kStartTree},
     {"UnlinkFailsAndTheLinkIsTakenBack", "a", "new",
      plus(kNoNoReplace, {{Call::kUnlinkat, EIO, 1}}), 72, EIO, kStartTree},
     // The new name cannot be looked at after the link: the step goes on by a claim, which
@@ -134,7 +153,7 @@ const WayCase kWayCases[] = {
     // name and ours, so ours is taken back, and the step fails as for a missing file.
     {"ExistingMovedAfterTheLink", "a", "new", kNoNoReplace, 53, ENOENT, moved("a", "theirs"), true,
      [](SystemCallFaults& faults) {
-       faults.before(Call::kFstatat, 3, [] { fs::rename("a", "theirs"); });
+       faults.before(Call::kFreshStatus, 1, [] { fs::rename("a", "theirs"); });
      }},
     // The two names do not show one file (sshfs): the link is taken back, and a claim made.
     {"LinkNotOneFileGoesOnByAClaim",
@@ -182,6 +201,27 @@ const WayCase kWayCases[] = {
      plus(kNoLinks, {{Call::kMknodat, EPERM}, {Call::kOpenat, EIO}}), 72, EIO, kStartTree},
     {"RenameOverTheClaimFails", "a", "new", plus(kNoLinks, {{Call::kRenameat, EIO}}), 72, EIO,
      kStartTree},
+    // Another mount of the share writes into the claim between the claim and the rename over
+    // it: the look right before the rename finds no claim, and their file stays.
+    {"AClaimWrittenBeforeTheRenameStays",
+     "a",
+     "new",
+     kNoLinks,
+     58,
+     EEXIST,
+     [] {
+       Tree tree = kStartTree;
+       tree["new"] = "theirs";
+       return tree;
+     }(),
+     true,
+     [](SystemCallFaults& faults) {
+       faults.before(Call::kFreshStatus, 1, [] {
+         fs::permissions("new", fs::perms::owner_read | fs::perms::owner_write);
+         testing::write_file("new", "theirs");
+       });
+     },
+     {{Call::kRenameat, 0}}},
     // Someone else writes into the claim before the rename fails: it is no longer the empty
     // file that was made, so it is not taken back.
     {"AClaimWrittenMeanwhileStays", "a", "new", plus(kNoLinks, {{Call::kRenameat, EIO}}), 72, EIO,
@@ -243,6 +283,260 @@ TEST_P(RenameWay, EndsAsAUserWouldFindIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, RenameWay, ::testing::ValuesIn(kWayCases), case_name);
+
+// A chain of steps in one directory: the first learns which way holds there, and the later
+// ones go straight to it, with no refused rename and no link tried and taken back. On a share
+// every one of these calls is a round trip.
+struct LearnedCase {
+  const char* label;
+  std::vector<Fault> faults;
+  std::vector<std::pair<Call, int>> calls;  // how many of these the whole chain made
+};
+
+const LearnedCase kLearnedCases[] = {
+    {"NoReplace", {}, {{Call::kRenameNoReplace, 3}, {Call::kLinkat, 0}}},
+    {"Link",
+     kNoNoReplace,
+     {{Call::kRenameNoReplace, 1}, {Call::kLinkat, 3}, {Call::kUnlinkat, 3}, {Call::kMknodat, 0}}},
+    {"Claim",
+     kNoLinks,
+     {{Call::kRenameNoReplace, 1},
+      {Call::kLinkat, 1},
+      {Call::kMknodat, 3},
+      {Call::kRenameat, 3},
+      {Call::kFstatat, 1}}},
+    // rclone: the link's EIO once, then the claim every step.
+    {"ClaimAfterAnEio",
+     plus(kNoNoReplace, {{Call::kLinkat, EIO}}),
+     {{Call::kRenameNoReplace, 1}, {Call::kLinkat, 1}, {Call::kMknodat, 3}, {Call::kRenameat, 3}}},
+    // sshfs: the link works but cannot be vouched for, so it is taken back once.
+    {"ClaimAfterALinkNotOneFile",
+     kNoNoReplace,
+     {{Call::kRenameNoReplace, 1}, {Call::kLinkat, 1}, {Call::kMknodat, 3}, {Call::kRenameat, 3}}},
+};
+
+class LearnedWay : public ::testing::TestWithParam<LearnedCase> {
+ protected:
+  LearnedWay() : cwd_(dir_.path()) {
+    dir_.write("a", "a");
+    dir_.write("b", "b");
+  }
+  testing::TempDir dir_;
+  testing::WorkingDirectory cwd_;
+  SystemFileServices files_;
+};
+
+TEST_P(LearnedWay, LaterStepsTakeIt) {
+  const LearnedCase& c = GetParam();
+  const std::vector<std::string_view> set = {"FILONE.TMP", "a", "b"};
+  files_.hold_set(set);
+  {
+    SystemCallFaults faults;
+    for (const Fault& fault : c.faults) faults.fail(fault.call, fault.error, fault.k);
+    if (std::string_view(c.label) == "ClaimAfterALinkNotOneFile") {
+      // What sshfs shows: the new name of a link as a file of its own.
+      faults.before(Call::kFstatat, 2, [] {
+        fs::remove("FILONE.TMP");
+        testing::write_file("FILONE.TMP", "a");
+      });
+    }
+    files_.rename_file("a", "FILONE.TMP");
+    files_.rename_file("b", "a");
+    files_.rename_file("FILONE.TMP", "b");
+    for (const auto& [call, count] : c.calls) {
+      EXPECT_EQ(faults.count(call), count) << testing::name_of(call);
+    }
+  }
+  files_.close_all();
+  EXPECT_EQ(tree_of(dir_.path()), (Tree{{"a", "b"}, {"b", "a"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LearnedWay, ::testing::ValuesIn(kLearnedCases), case_name);
+
+// A later step that goes straight to a learned way still fails as the first step would: a
+// missing existing name is "file not found" whatever else is wrong, a directory is never moved.
+struct LaterStepCase {
+  const char* label;
+  std::vector<Fault> faults;
+  std::string existing;
+  std::string new_name;
+  unsigned code;
+};
+
+const LaterStepCase kLaterStepCases[] = {
+    {"LinkWayExistingMissing", kNoNoReplace, "missing", "free", 53},
+    {"LinkWayExistingMissingAndNewInUse", kNoNoReplace, "missing", "b", 53},
+    {"LinkWayDirectory", kNoNoReplace, "sub", "free", 58},
+    {"LinkWayNewInUse", kNoNoReplace, "b", "c", 58},
+    {"ClaimWayExistingMissing", kNoLinks, "missing", "free", 53},
+    {"ClaimWayExistingMissingAndNewInUse", kNoLinks, "missing", "b", 53},
+    {"ClaimWayDirectory", kNoLinks, "sub", "free", 58},
+    {"ClaimWayNewInUse", kNoLinks, "b", "c", 58},
+};
+
+class LaterStep : public ::testing::TestWithParam<LaterStepCase> {
+ protected:
+  LaterStep() : cwd_(dir_.path()) {
+    fs::create_directory(dir_ / "sub");
+    for (const char* name : {"a", "b", "c"}) dir_.write(name, name);
+  }
+  testing::TempDir dir_;
+  testing::WorkingDirectory cwd_;
+  SystemFileServices files_;
+};
+
+TEST_P(LaterStep, FailsAsTheFirst) {
+  const LaterStepCase& c = GetParam();
+  const std::vector<std::string_view> set = {"FILONE.TMP", "a", c.existing, c.new_name};
+  files_.hold_set(set);
+  std::optional<RunTimeError> failure;
+  Tree before;
+  {
+    SystemCallFaults faults;
+    for (const Fault& fault : c.faults) faults.fail(fault.call, fault.error, fault.k);
+    files_.rename_file("a", "FILONE.TMP");
+    before = tree_of(dir_.path());
+    try {
+      files_.rename_file(c.existing, c.new_name);
+    } catch (const RunTimeError& raised) {
+      failure = raised;
+    }
+    EXPECT_EQ(faults.count(Call::kRenameNoReplace), 1);
+  }
+  files_.close_all();
+  EXPECT_EQ(failure ? code_number(failure->code) : 0u, c.code);
+  EXPECT_EQ(tree_of(dir_.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LaterStep, ::testing::ValuesIn(kLaterStepCases), case_name);
+
+// The share lock, where steps claim their new names: made after the host's lock and removed
+// before it goes; one that is there already is a held set (70), or, for merivol-recover once
+// the user has been told, cleared; where it cannot be made, the set is held without it.
+const std::string kShareLock(kShareLockName);
+
+struct ShareLockCase {
+  const char* label;
+  void (*before)();  // what is there before the hold
+  std::vector<Fault> faults;
+  LeftShareLocks left;
+  unsigned code;         // of the hold
+  bool lock_while_held;  // the share lock is there while the set is held
+  bool in_the_way;       // share_lock_in_the_way names it
+  int cleared;           // how many the hold cleared
+  bool lock_after;       // the share lock is there after the set is let go
+};
+
+void nothing_there() {}
+void left_by_a_kill() { fs::create_directory(kShareLock); }
+void a_file_of_that_name() { testing::write_file(kShareLock, "mine"); }
+
+const ShareLockCase kShareLockCases[] = {
+    {"MadeAndRemoved", nothing_there, {}, LeftShareLocks::kRefuse, 0, true, false, 0, false},
+    {"HeldElsewhere", left_by_a_kill, {}, LeftShareLocks::kRefuse, 70, true, true, 0, true},
+    {"LeftByAKillIsCleared", left_by_a_kill, {}, LeftShareLocks::kClear, 0, true, false, 1, false},
+    {"NotADirectoryIsNeverCleared",
+     a_file_of_that_name,
+     {},
+     LeftShareLocks::kClear,
+     70,
+     true,
+     true,
+     0,
+     true},
+    {"CannotBeMade",
+     nothing_there,
+     {{Call::kMkdirat, EPERM}},
+     LeftShareLocks::kRefuse,
+     0,
+     false,
+     false,
+     0,
+     false},
+    // This mount still shows the lock another mount has just removed: a fresh look finds none,
+    // and the lock is made at the next try.
+    {"StaleViewOfARemovedLock",
+     nothing_there,
+     {{Call::kMkdirat, EEXIST, 1}},
+     LeftShareLocks::kRefuse,
+     0,
+     true,
+     false,
+     0,
+     false},
+    {"NotAClaimingMount",
+     nothing_there,
+     {{Call::kOnClaimingShare, EIO}},
+     LeftShareLocks::kRefuse,
+     0,
+     false,
+     false,
+     0,
+     false},
+};
+
+class ShareLock : public ::testing::TestWithParam<ShareLockCase> {
+ protected:
+  ShareLock() : cwd_(dir_.path()) {}
+  testing::TempDir dir_;
+  testing::WorkingDirectory cwd_;
+  SystemFileServices files_;
+};
+
+TEST_P(ShareLock, KeepsOtherViewsOutOrSaysWhy) {
+  const ShareLockCase& c = GetParam();
+  c.before();
+  const std::vector<std::string_view> set = {"FILONE.TMP", "a", "b"};
+  std::optional<RunTimeError> failure;
+  std::vector<std::string> cleared;
+  bool lock_while_held = false;
+  {
+    SystemCallFaults faults;
+    faults.claiming_shares();
+    for (const Fault& fault : c.faults) faults.fail(fault.call, fault.error, fault.k);
+    try {
+      if (c.left == LeftShareLocks::kClear) {
+        cleared = files_.hold_set_clearing_share_locks(set);
+      } else {
+        files_.hold_set(set);
+      }
+    } catch (const RunTimeError& raised) {
+      failure = raised;
+    }
+    lock_while_held = fs::exists(fs::symlink_status(kShareLock));
+    files_.close_all();
+  }
+  EXPECT_EQ(failure ? code_number(failure->code) : 0u, c.code);
+  if (failure) {
+    EXPECT_EQ(failure->host_error, EEXIST);
+  }
+  EXPECT_EQ(lock_while_held, c.lock_while_held);
+  EXPECT_EQ(files_.share_lock_in_the_way(), c.in_the_way ? kShareLock : "");
+  EXPECT_EQ(cleared.size(), static_cast<std::size_t>(c.cleared));
+  EXPECT_EQ(fs::exists(fs::symlink_status(kShareLock)), c.lock_after);
+  if (c.before == a_file_of_that_name) {
+    EXPECT_EQ(testing::read_file(kShareLock), "mine");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ShareLock, ::testing::ValuesIn(kShareLockCases), case_name);
+
+// A refused hold lets go of the host's lock too: another process can hold the set at once.
+TEST(ShareLockRefused, LeavesNothingHeld) {
+  testing::TempDir dir;
+  testing::WorkingDirectory cwd(dir.path());
+  left_by_a_kill();
+  const std::vector<std::string_view> set = {"FILONE.TMP", "a"};
+  SystemFileServices first;
+  {
+    SystemCallFaults faults;
+    faults.claiming_shares();
+    EXPECT_THROW(first.hold_set(set), RunTimeError);
+  }
+  SystemFileServices second;
+  EXPECT_NO_THROW(second.hold_set(set));
+  second.close_all();
+}
 
 // The set's lock and the flush, through the same table: a lock another process holds is 70, a
 // file system that keeps no locks or has no flush for a directory is passed over, and a flush

@@ -27,7 +27,8 @@ std::string described(const RecoverCommand& command) {
       break;
   }
   const char* modes[] = {"report", "finish", "undo"};
-  return std::string(modes[static_cast<int>(command.mode)]) + " [" + command.config_name + "]";
+  return std::string(command.clear_share_lock ? "clear, then " : "") +
+         modes[static_cast<int>(command.mode)] + " [" + command.config_name + "]";
 }
 
 struct TailCase {
@@ -64,6 +65,11 @@ const TailCase kTails[] = {
     {"ListAndAMode", "--list --undo", "bad: give only one of --finish, --undo and --list"},
     {"ModeAndList", "--finish --list", "bad: give only one of --finish, --undo and --list"},
     {"ListTwice", "--list --list", "bad: give only one of --finish, --undo and --list"},
+    {"ClearShareLock", "--clear-share-lock", "clear, then report [MERIVOL.CFG]"},
+    {"ClearShareLockThenFinish", "--clear-share-lock --finish x.cfg", "clear, then finish [x.cfg]"},
+    {"UndoThenClearShareLock", "--undo --clear-share-lock", "clear, then undo [MERIVOL.CFG]"},
+    {"ClearShareLockWithList", "--list --clear-share-lock",
+     "bad: --list changes nothing: give it without --clear-share-lock"},
     {"SlashQuestionMarkOnWindows", "/?", "help", Host::kWindows},
     {"SlashQuestionMarkIsANameOnLinux", "/?", "report [/?]"},
     {"WindowsTailAsTyped", "--finish \"my list.cfg\"", "finish [\"my list.cfg\"]", Host::kWindows},

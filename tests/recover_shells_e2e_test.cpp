@@ -112,12 +112,15 @@ class PastedRemovals : public StraceTestWithParam<RemovalCase> {
 TEST_P(PastedRemovals, LeaveTheNamesAsTheModeWould) {
   for (const std::string option : {"--finish", "--undo"}) {
     SCOPED_TRACE(option);
-    const RotationSet set(listed_around(GetParam().name), mount_->root());
-    // Step 1 links and takes its link back; the second unlink is step 2's.
+    // Step 1 links and takes its link back, which sshfs cannot vouch for; the later steps go
+    // straight to a claim. So the name is listed first, and the kill is at that unlink.
+    const RotationSet set({GetParam().name, "second", "last"}, mount_->root());
     ASSERT_TRUE(killed_by(
-        run_without_terminal(under_strace(set.dir(), inject("unlinkat", "signal=SIGKILL", 2))),
+        run_without_terminal(under_strace(set.dir(), inject("unlinkat", "signal=SIGKILL", 1))),
         SIGKILL));
-    ASSERT_EQ(set.now(), set.between_link_and_unlink(2));
+    ASSERT_EQ(set.now(), set.between_link_and_unlink(1));
+    // The kill left the share lock; no other machine works on these names.
+    run_without_terminal(recover_command(set.dir(), {"--clear-share-lock"}));
 
     const OfferedPlan plan = paste_plan(GetParam().shell, set, option);
 

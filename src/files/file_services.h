@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/byte_string.h"
 
@@ -36,6 +38,14 @@ class FileServices {
   // and the listed ones, until close_all: one process at a time renames them. Raises "write
   // protection or locking" while another one holds them, and then nothing is held.
   virtual void hold_set(std::span<const std::string_view> names) = 0;
+  // As hold_set, for merivol-recover once the user has made sure that no other machine works
+  // on the names: a share lock left in one of their directories (files/set_directories.h) is
+  // removed and made anew. Returns the share locks it cleared, as paths a user would type.
+  virtual std::vector<std::string> hold_set_clearing_share_locks(
+      std::span<const std::string_view> names) = 0;
+  // The share lock that made the last hold_set refuse, as a path a user would type; empty when
+  // none did (another process of this machine held the set, or it was held).
+  virtual std::string share_lock_in_the_way() const = 0;
   // Gives a file a new name, never replacing an existing one.
   virtual void rename_file(std::string_view existing_name, std::string_view new_name) = 0;
   // Writes the directories that hold `names` to the disk, each distinct one once, so that

@@ -61,6 +61,43 @@ bool look_at(const std::string& path, struct stat& status) {
   raise_name_failure(error_number, entry.name, entry.directory);
 }
 
+// What the file system itself shows under `path` now, for a name about to be removed: another
+// mount of a share may have changed it a moment ago, and a look-up here is answered from the
+// attributes this machine was last told (for a second, on sshfs for 20 s). A file or directory
+// is opened, which reaches the server, and looked at through the descriptor with every cache
+// passed by; what cannot be opened for reading (a symbolic link, a file without read
+// permission, a device) is looked at by name, as freshly as the system allows. False when the
+// name is free.
+bool look_fresh(const std::string& path, struct stat& status) {
+  const EntryAt entry = entry_at(path);
+  const SystemCalls& calls = system_calls();
+  struct stat seen {};
+  if (!look_at(path, seen)) return false;
+  if (S_ISREG(seen.st_mode) || S_ISDIR(seen.st_mode)) {
+    const int fd = retry_on_interrupt([&] {
+      return calls.openat(entry.directory, entry.name.c_str(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    });
+    if (fd >= 0) {
+      const int looked = calls.fresh_status(fd, "", &status, AT_EMPTY_PATH);
+      const int error_number = errno;
+      calls.close(fd);
+      if (looked == 0) return true;
+      raise_name_failure(error_number, entry.name, entry.directory);
+    }
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+  }
+  if (retry_on_interrupt([&] {
+        return calls.fresh_status(entry.directory, entry.name.c_str(), &status,
+                                  AT_SYMLINK_NOFOLLOW);
+      }) == 0) {
+    return true;
+  }
+  const int error_number = errno;
+  if (error_number == ENOENT || error_number == ENOTDIR) return false;
+  raise_name_failure(error_number, entry.name, entry.directory);
+}
+
 bool is_empty_file(const struct stat& status) {
   return S_ISREG(status.st_mode) && status.st_size == 0;
 }
@@ -124,8 +161,7 @@ NameLookup look_up_name(std::string_view name) {
   found.entry = entry_of(path);
   struct stat status {};
   if (!look_at(path, status)) return found;
-  found.file = FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                            static_cast<std::uint64_t>(status.st_ino)};
+  found.file = FileIdentity{std::uint64_t{status.st_dev}, std::uint64_t{status.st_ino}};
   found.empty_file = is_empty_file(status);
   return found;
 }
@@ -146,8 +182,9 @@ bool remove_second_name(std::string_view extra_name, std::string_view kept_name)
   const std::string kept(kept_name);
   struct stat extra_status {};
   struct stat kept_status {};
-  if (!look_at(extra, extra_status) || !look_at(kept, kept_status)) return false;
-  // Checked just before the unlink: one file, two entries, so the file keeps `kept`.
+  if (!look_fresh(extra, extra_status) || !look_fresh(kept, kept_status)) return false;
+  // Checked just before the unlink, as the file system shows it now: one file, two entries,
+  // so the file keeps `kept`.
   const bool one_file =
       extra_status.st_dev == kept_status.st_dev && extra_status.st_ino == kept_status.st_ino;
   if (!one_file || S_ISDIR(extra_status.st_mode) || entry_of(extra) == entry_of(kept)) {
@@ -157,6 +194,7 @@ bool remove_second_name(std::string_view extra_name, std::string_view kept_name)
   return true;
 }
 
+// same_contents opens both names and reads what the file system holds under them now.
 bool remove_identical_copy(std::string_view extra_name, std::string_view kept_name) {
   const std::string extra(extra_name);
   const std::string kept(kept_name);
@@ -168,7 +206,7 @@ bool remove_identical_copy(std::string_view extra_name, std::string_view kept_na
 bool remove_claim(std::string_view name) {
   const std::string path(name);
   struct stat status {};
-  if (!look_at(path, status) || !is_empty_file(status)) return false;
+  if (!look_fresh(path, status) || !is_empty_file(status)) return false;
   remove_name(path);
   return true;
 }

@@ -25,7 +25,7 @@ bool names_an_entry(const DosName& name) {
 // another drive with "not the same device". One call; DOS runs one program at a time, so no
 // way of more calls is ever needed, nor the set's lock for one.
 void rename_without_replacing(std::string_view existing_name, std::string_view new_name,
-                              const SetDirectories&) {
+                              SetDirectories&) {
   const DosName existing(existing_name);
   const DosName target(new_name);
   dos::Registers registers;

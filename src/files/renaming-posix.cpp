@@ -21,13 +21,16 @@
 // 2. link the new name, then unlink the old one (ntfs-3g, bindfs): a link never takes a name
 //    in use. Only when both names are seen to hold one file afterwards, which a file system
 //    whose inode numbers tell nothing (sshfs) never shows.
-// 3. claim the new name with an exclusive create, then rename over that claim (FAT, exFAT,
-//    SMB, sshfs through FUSE): the create never takes a name in use, and the rename replaces
-//    only the empty file this process has just made. Another run that moved names of the set
-//    between the two could have its file replaced, so this way is only taken under the set's
-//    lock (files/set_directories.h).
-// Every call names its entries relative to a directory (checked_paths-posix.h): for root, the
-// directories its walk checked, for anyone else the current directory.
+// 3. claim the new name with mknod (an empty file of mode 000), then rename over that claim
+//    (FAT, exFAT, SMB, sshfs, rclone through FUSE): the create never takes a name in use, and
+//    the rename replaces only the empty file this process has just made. Another run that moved
+//    names of the set between the two could have its file replaced, so this way is only taken under
+//    the set's lock (files/set_directories.h).
+// What a step learns of the ways a directory's file system refuses is kept with the held
+// directory, so that its later steps go straight to the way that holds: on a share every call
+// is a round trip. Every call names its entries relative to a directory
+// (checked_paths-posix.h): for root, the directories its walk checked, for anyone else the
+// current directory.
 namespace merivol {
 namespace {
 
@@ -62,6 +65,15 @@ int look_up(const EntryAt& name, struct stat& status) {
   });
 }
 
+// What the file system shows under a name now, past what this machine's caches remember: for
+// a name about to be removed or renamed over, which another mount of a share may have changed.
+int look_fresh(const EntryAt& name, struct stat& status) {
+  return retry_on_interrupt([&] {
+    return system_calls().fresh_status(name.directory, name.name.c_str(), &status,
+                                       AT_SYMLINK_NOFOLLOW);
+  });
+}
+
 int remove(const EntryAt& name) {
   return system_calls().unlinkat(name.directory, name.name.c_str(), 0);
 }
@@ -76,24 +88,37 @@ bool names_file(const EntryAt& name, const struct stat& file) {
   return look_up(name, status) == 0 && same_file(status, file);
 }
 
-enum class LinkWay { kMoved, kNotToBeHad };
+// A step that went straight to a way learned before has not looked at the existing name: a
+// refusal then says "file not found" for a missing one, and "new name in use" for a directory,
+// which no way moves, before anything else.
+void refuse_missing_or_directory(const EntryAt& existing, int error_number) {
+  struct stat status {};
+  if (look_up(existing, status) != 0) raise(ErrorCode::kFileNotFound, errno);
+  if (S_ISDIR(status.st_mode)) raise(ErrorCode::kNewNameInUse, error_number);
+}
+
+enum class LinkWay { kMoved, kNotToBeHad, kMaybeNotHere };
 
 // Way 2. A second link cannot take a name that is in use, so link then unlink moves a file
 // without ever replacing one. The existing name goes only once both names are seen to hold
-// one file. When they are not, the new name is this call's own link: it is taken back and
-// the step goes on by a claim. (The one exception: the existing name has gone meanwhile, so
-// the new one may be all its file has left; that is kept, and the step fails.)
-LinkWay move_by_link(const EntryAt& existing, const EntryAt& new_name) {
+// one file, the existing one looked at freshly right before. When they are not, the new name
+// is this call's own link: it is taken back and the step goes on by a claim. (The one
+// exception: the existing name has gone meanwhile, so the new one may be all its file has
+// left; that is kept, and the step fails.) A link refused with EIO is rclone's "no links
+// here", or a failing device: the claim that follows decides (move_over_claim).
+LinkWay move_by_link(const EntryAt& existing, const EntryAt& new_name, bool existing_checked) {
   if (system_calls().linkat(existing.directory, existing.name.c_str(), new_name.directory,
                             new_name.name.c_str(), 0) != 0) {
     const int error_number = errno;
+    if (!existing_checked) refuse_missing_or_directory(existing, error_number);
     if (has_no_links(error_number)) return LinkWay::kNotToBeHad;
+    if (error_number == EIO) return LinkWay::kMaybeNotHere;
     raise_rename_failure(error_number, new_name);
   }
   struct stat linked {};
   struct stat source {};
   const bool new_name_holds_a_file = look_up(new_name, linked) == 0;
-  if (look_up(existing, source) != 0) {
+  if (look_fresh(existing, source) != 0) {
     const int error_number = errno;
     if (new_name_holds_a_file && linked.st_nlink > 1) remove(new_name);
     raise(ErrorCode::kFileNotFound, error_number);
@@ -119,12 +144,16 @@ LinkWay move_by_link(const EntryAt& existing, const EntryAt& new_name) {
   raise_rename_failure(error_number, new_name);
 }
 
+// Whether the new name is, as the file system shows it now, still what a claim is: an empty
+// regular file. Another mount of a share may have replaced or written it.
+bool still_a_claim(const EntryAt& new_name) {
+  struct stat claim {};
+  return look_fresh(new_name, claim) == 0 && S_ISREG(claim.st_mode) && claim.st_size == 0;
+}
+
 // The claim goes again only while it is still the empty file that was made.
 void take_back_claim(const EntryAt& new_name) {
-  struct stat claim {};
-  if (look_up(new_name, claim) == 0 && S_ISREG(claim.st_mode) && claim.st_size == 0) {
-    retry_while_busy([&] { return remove(new_name); });
-  }
+  if (still_a_claim(new_name)) retry_while_busy([&] { return remove(new_name); });
 }
 
 // The claim of way 3: an empty file with no permissions, made by mknod, which opens nothing.
@@ -145,48 +174,91 @@ int make_claim(const EntryAt& new_name) {
   return 0;
 }
 
+// One step by way 3. `link_error` is the EIO a link was refused with, 0 for none: where the
+// claim cannot be made either, that error stands.
+struct ClaimStep {
+  std::string_view existing_name;
+  const EntryAt& existing;
+  std::string_view new_name_as_given;
+  const EntryAt& new_name;
+  bool existing_checked;
+  int link_error;
+};
+
 // Way 3. The claim has no permissions, so that no other user's program writes into it before
-// the rename replaces it.
-void move_over_claim(std::string_view existing_name, const EntryAt& existing,
-                     std::string_view new_name_as_given, const EntryAt& new_name,
-                     const SetDirectories& set) {
-  if (!set.holds_directory_of(existing_name) || !set.holds_directory_of(new_name_as_given)) {
+// the rename replaces it; it is looked at again right before the rename over it.
+void move_over_claim(const ClaimStep& step, const SetDirectories& set) {
+  if (!set.holds_directory_of(step.existing_name) ||
+      !set.holds_directory_of(step.new_name_as_given)) {
+    if (step.link_error != 0) raise_rename_failure(step.link_error, step.new_name);
     raise(ErrorCode::kWriteProtected);
   }
-  if (make_claim(new_name) != 0) {
+  if (make_claim(step.new_name) != 0) {
     const int error_number = errno;
-    raise_claim_failure(error_number, new_name);
+    if (!step.existing_checked) refuse_missing_or_directory(step.existing, error_number);
+    if (step.link_error != 0) raise_rename_failure(step.link_error, step.new_name);
+    raise_claim_failure(error_number, step.new_name);
   }
+  // No longer the claim this process made: another worker has the name, and it stays theirs.
+  if (!still_a_claim(step.new_name)) raise(ErrorCode::kNewNameInUse, EEXIST);
   if (retry_while_busy([&] {
-        return system_calls().renameat(existing.directory, existing.name.c_str(),
-                                       new_name.directory, new_name.name.c_str());
+        return system_calls().renameat(step.existing.directory, step.existing.name.c_str(),
+                                       step.new_name.directory, step.new_name.name.c_str());
       }) == 0) {
     return;
   }
   const int error_number = errno;
-  take_back_claim(new_name);
-  raise_rename_failure(error_number, new_name);
+  take_back_claim(step.new_name);
+  if (!step.existing_checked) refuse_missing_or_directory(step.existing, error_number);
+  raise_rename_failure(error_number, step.new_name);
 }
 
 }  // namespace
 
 void rename_without_replacing(std::string_view existing_name, std::string_view new_name_as_given,
-                              const SetDirectories& set) {
+                              SetDirectories& set) {
   const EntryAt existing = entry_at(existing_name);
   const EntryAt new_name = entry_at(new_name_as_given);
-  if (system_calls().rename_no_replace(existing.directory, existing.name.c_str(),
-                                       new_name.directory, new_name.name.c_str()) == 0) {
-    return;
+  LearnedWays ways = set.learned_in_directory_of(new_name_as_given);
+  bool existing_checked = false;
+  if (!ways.no_replace_refused) {
+    if (system_calls().rename_no_replace(existing.directory, existing.name.c_str(),
+                                         new_name.directory, new_name.name.c_str()) == 0) {
+      return;
+    }
+    const int error_number = errno;
+    // The existing name is looked up only after a failure: a rename that works needs one call.
+    struct stat status {};
+    if (look_up(existing, status) != 0) raise(ErrorCode::kFileNotFound, errno);
+    if (!refuses_no_replace(error_number)) raise_rename_failure(error_number, new_name);
+    // A directory cannot be linked, and a plain rename could replace an empty directory.
+    if (S_ISDIR(status.st_mode)) raise(ErrorCode::kNewNameInUse, error_number);
+    existing_checked = true;
+    ways.no_replace_refused = true;
+    set.learn_in_directory_of(new_name_as_given, ways);
   }
-  const int error_number = errno;
-  // The existing name is looked up only after a failure: a rename that works needs one call.
-  struct stat status {};
-  if (look_up(existing, status) != 0) raise(ErrorCode::kFileNotFound, errno);
-  if (!refuses_no_replace(error_number)) raise_rename_failure(error_number, new_name);
-  // A directory cannot be linked, and a plain rename could replace an empty directory.
-  if (S_ISDIR(status.st_mode)) raise(ErrorCode::kNewNameInUse, error_number);
-  if (move_by_link(existing, new_name) == LinkWay::kMoved) return;
-  move_over_claim(existing_name, existing, new_name_as_given, new_name, set);
+  int link_error = 0;
+  if (!ways.links_refused) {
+    switch (move_by_link(existing, new_name, existing_checked)) {
+      case LinkWay::kMoved:
+        return;
+      case LinkWay::kNotToBeHad:
+        ways.links_refused = true;
+        set.learn_in_directory_of(new_name_as_given, ways);
+        break;
+      case LinkWay::kMaybeNotHere:
+        link_error = EIO;
+        break;
+    }
+    existing_checked = true;  // a link that was refused or taken back looked at it
+  }
+  move_over_claim(
+      {existing_name, existing, new_name_as_given, new_name, existing_checked, link_error}, set);
+  // The claim worked where the link was refused with EIO: links are not to be had here.
+  if (link_error != 0) {
+    ways.links_refused = true;
+    set.learn_in_directory_of(new_name_as_given, ways);
+  }
 }
 
 }  // namespace merivol

@@ -16,7 +16,7 @@ namespace merivol {
 // same device". MOVEFILE_WRITE_THROUGH returns only once the rename is on the disk. One call
 // on every file system, so no way of more calls is ever needed, nor the set's lock for one.
 void rename_without_replacing(std::string_view existing_name, std::string_view new_name,
-                              const SetDirectories&) {
+                              SetDirectories&) {
   const std::wstring existing = wide_name(existing_name);
   const std::wstring wide_new_name = wide_name(new_name);
   // Onto its own entry (the same name, or spelt in other case) the system renames in place and

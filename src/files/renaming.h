@@ -13,10 +13,11 @@ class SetDirectories;
 // Either the rename is complete on return or nothing changed, unless the process is killed
 // between the calls of a way that takes more than one: then the names are in a state that
 // merivol-recover reads (both names on one file, or an empty file that claims the new name
-// beside the existing one). Such a way is only taken while `set` holds both directories. An
+// beside the existing one). Such a way is only taken while `set` holds both directories; what
+// a step learns there of the ways the file system refuses, `set` keeps for the later steps. An
 // existing name that names nothing (hidden files and directories are found too) fails as "file
 // not found", whatever else is wrong.
 void rename_without_replacing(std::string_view existing, std::string_view new_name,
-                              const SetDirectories& set);
+                              SetDirectories& set);
 
 }  // namespace merivol

@@ -8,7 +8,7 @@ namespace merivol {
 
 SetDirectories::~SetDirectories() = default;
 
-void SetDirectories::hold(std::span<const std::string_view>) {}
+void SetDirectories::hold(std::span<const std::string_view>, LeftShareLocks) {}
 
 bool SetDirectories::holds_directory_of(std::string_view) const { return false; }
 

@@ -71,11 +71,51 @@ void flush_directory(int fd) {
   if (error_number != EINVAL) raise_errno(error_number);
 }
 
+// The share lock of the directory `spelling`, as a user would type it from the current one.
+std::string share_lock_path(const std::string& spelling) {
+  std::string path = spelling == "." ? std::string() : spelling;
+  if (!path.empty() && path.back() != '/') path.push_back('/');
+  return path.append(kShareLockName);
+}
+
+enum class LockLook { kDirectory, kNothing, kSomethingElse };
+
+// What the file system itself shows under the share lock's name now: a directory is opened
+// and looked at through its descriptor, which no cache of this machine answers for.
+LockLook look_at_share_lock(int directory) {
+  const SystemCalls& calls = system_calls();
+  const int fd = retry_on_interrupt([&] {
+    return calls.openat(directory, kShareLockName.data(),
+                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+  });
+  if (fd < 0) {
+    if (errno == ENOENT) return LockLook::kNothing;
+    return errno == ENOTDIR || errno == ELOOP ? LockLook::kSomethingElse : LockLook::kDirectory;
+  }
+  struct stat status {};
+  const bool directory_now =
+      calls.fresh_status(fd, "", &status, AT_EMPTY_PATH) != 0 || S_ISDIR(status.st_mode);
+  calls.close(fd);
+  return directory_now ? LockLook::kDirectory : LockLook::kSomethingElse;
+}
+
+int make_share_lock(int directory) {
+  return system_calls().mkdirat(directory, kShareLockName.data(), 0700);
+}
+
+// rmdir removes only an empty directory: never anything a user keeps.
+int remove_share_lock(int directory) {
+  return retry_while_busy(
+      [&] { return system_calls().unlinkat(directory, kShareLockName.data(), AT_REMOVEDIR); });
+}
+
 }  // namespace
 
 SetDirectories::~SetDirectories() { release(); }
 
-void SetDirectories::hold(std::span<const std::string_view> names) {
+void SetDirectories::hold(std::span<const std::string_view> names, LeftShareLocks left) {
+  share_lock_in_the_way_.clear();
+  share_locks_cleared_.clear();
   const std::vector<Spelling> directories = directories_holding(names);
   // Only when there are several spellings can two of them be one directory.
   const bool may_repeat = directories.size() > 1;
@@ -107,6 +147,39 @@ void SetDirectories::hold(std::span<const std::string_view> names) {
     }
     // Any other refusal: this file system keeps no locks, and nothing keeps others away.
   }
+  make_share_locks(left);
+}
+
+void SetDirectories::make_share_locks(LeftShareLocks left) {
+  // A mount that shows a lock made or removed through another one a moment ago can keep
+  // showing what it saw for a while: a fresh look that finds none is tried again.
+  constexpr int kTries = 20;
+  constexpr timespec kPause{0, 50'000'000};  // 50 ms
+  for (Held& entry : held_) {
+    const int fd = descriptor(entry.directory);
+    if (fd < 0 || entry.alias || system_calls().on_claiming_share(fd) != 1) continue;
+    for (int tries = 1;; ++tries) {
+      if (make_share_lock(fd) == 0) {
+        entry.share_locked = true;
+        break;
+      }
+      // The lock cannot be made here (no mkdir, no room, no permission): the set is held as
+      // far as this machine's lock reaches.
+      if (errno != EEXIST) break;
+      const LockLook look = look_at_share_lock(fd);
+      const bool clearable = left == LeftShareLocks::kClear && look == LockLook::kDirectory;
+      if (clearable && tries < kTries && remove_share_lock(fd) == 0) {
+        share_locks_cleared_.push_back(share_lock_path(entry.spelling));
+        continue;
+      }
+      if (look != LockLook::kNothing || tries == kTries) {
+        share_lock_in_the_way_ = share_lock_path(entry.spelling);
+        release();
+        raise(ErrorCode::kWriteProtected, EEXIST);
+      }
+      ::nanosleep(&kPause, nullptr);
+    }
+  }
 }
 
 const SetDirectories::Held* SetDirectories::held(std::string_view spelling) const {
@@ -119,6 +192,15 @@ const SetDirectories::Held* SetDirectories::held(std::string_view spelling) cons
 bool SetDirectories::holds_directory_of(std::string_view name) const {
   const Held* entry = held(parent_directory(name));
   return entry != nullptr && entry->locked;
+}
+
+LearnedWays SetDirectories::learned_in_directory_of(std::string_view name) const {
+  const Held* entry = held(parent_directory(name));
+  return entry != nullptr ? entry->ways : LearnedWays{};
+}
+
+void SetDirectories::learn_in_directory_of(std::string_view name, LearnedWays ways) {
+  if (Held* entry = held(parent_directory(name))) entry->ways = ways;
 }
 
 void SetDirectories::flush(std::span<const std::string_view> names) {
@@ -150,6 +232,11 @@ void SetDirectories::flush(std::span<const std::string_view> names) {
 }
 
 void SetDirectories::release() noexcept {
+  // The share lock goes first, while this machine's lock still keeps its other workers away.
+  for (Held& entry : held_) {
+    if (entry.share_locked) remove_share_lock(descriptor(entry.directory));
+    entry.share_locked = false;
+  }
   // Closing the descriptors lets go of their locks.
   held_.clear();
 }

@@ -60,7 +60,11 @@ SetDirectories::~SetDirectories() { release(); }
 
 // A directory handle cannot be locked, so each directory has a named mutex of the machine
 // instead: every merivol and merivol-recover that works on a name in it asks for the same one.
-void SetDirectories::hold(std::span<const std::string_view> names) {
+// Every rename here is one call that never replaces a file, so no step claims a name and no
+// share lock is made.
+void SetDirectories::hold(std::span<const std::string_view> names, LeftShareLocks) {
+  share_lock_in_the_way_.clear();
+  share_locks_cleared_.clear();
   for (const std::string_view name : names) {
     const std::wstring directory = directory_holding(name);
     const std::string spelling = spelling_of(directory);

@@ -17,7 +17,31 @@
 // only these two programs ask for it. A rename way that takes more than one call (a claim of
 // the new name, then a rename over it) is only safe under it: no other run can then move a
 // name of the set between the two.
+//
+// The host's lock is this machine's own. On a share whose steps claim their new names (sshfs,
+// smbnetfs, rclone), a directory on the share itself, made with mkdir, the one create that the
+// servers measured make exclusive, keeps out the workers that reach the same directory through
+// another mount or from another machine: the share lock, kShareLockName in each such
+// directory, made after the host's lock and removed before it goes.
 namespace merivol {
+
+// Longer than any name a rename accepts (127 bytes), so that no listed name is ever it, in
+// any case; made of characters every file system takes; and it says what it is to a user
+// who finds it.
+inline constexpr std::string_view kShareLockName =
+    ".merivol-share-lock--merivol-or-merivol-recover-is-at-work-on-the-names-of-this-"
+    "directory--if-none-is-run-merivol-recover--clear-share-lock";
+
+// What hold does with a share lock that is there already: refuse, as for a held set, or, for
+// merivol-recover once the user has made sure that no other worker is at it, clear it.
+enum class LeftShareLocks { kRefuse, kClear };
+
+// What the renames of a run learned of the file system of a held directory, so that its later
+// steps go straight to the way that holds there (files/renaming.h).
+struct LearnedWays {
+  bool no_replace_refused = false;  // it has no rename that never replaces
+  bool links_refused = false;       // and no links, or none it can vouch for: steps claim
+};
 
 class SetDirectories {
  public:
@@ -30,7 +54,21 @@ class SetDirectories {
   // first. A directory that is missing or may not be read is passed over: a rename there fails
   // or goes on by itself. Raises "write protection or locking" when another process holds one
   // of them, releasing what it took; any other failure to open one is raised with its code.
-  void hold(std::span<const std::string_view> names);
+  // Then makes the share lock in each of them that needs one; a share lock there already is
+  // refused the same way (share_lock_in_the_way() names it), or, with kClear, removed and made
+  // anew. Where a share lock cannot be made, the set is held without it.
+  void hold(std::span<const std::string_view> names, LeftShareLocks left = LeftShareLocks::kRefuse);
+
+  // The share lock that made the last hold refuse, as a path from the current directory;
+  // empty when none did.
+  const std::string& share_lock_in_the_way() const { return share_lock_in_the_way_; }
+  // The share locks the last hold found and cleared, as paths from the current directory.
+  const std::vector<std::string>& share_locks_cleared() const { return share_locks_cleared_; }
+
+  // What the renames learned so far of the directory that holds `name`; nothing for one that
+  // is not held.
+  LearnedWays learned_in_directory_of(std::string_view name) const;
+  void learn_in_directory_of(std::string_view name, LearnedWays ways);
 
   // Whether the directory that holds `name` is locked by this process.
   bool holds_directory_of(std::string_view name) const;
@@ -42,7 +80,8 @@ class SetDirectories {
   // host whose renames are written through flushes nothing.
   void flush(std::span<const std::string_view> names);
 
-  // Lets go of every directory, and with them the lock.
+  // Removes the share locks this process made, then lets go of every directory, and with them
+  // the host's lock.
   void release() noexcept;
 
  private:
@@ -51,13 +90,22 @@ class SetDirectories {
     HostFile directory;    // open, or no handle when it could not be opened
     HostFile lock;         // the host's lock object, where it is not the directory itself
     bool locked = false;
-    bool alias = false;  // another spelling of a directory held before it, by its handle
+    bool alias = false;         // another spelling of a directory held before it, by its handle
+    bool share_locked = false;  // this process made the share lock in it
+    LearnedWays ways;
   };
 
   // The held directory that `spelling` names, or nothing.
   const Held* held(std::string_view spelling) const;
+  Held* held(std::string_view spelling) {
+    return const_cast<Held*>(static_cast<const SetDirectories*>(this)->held(spelling));
+  }
+  // The share lock of each held directory that needs one (set_directories-posix.cpp).
+  void make_share_locks(LeftShareLocks left);
 
   std::vector<Held> held_;
+  std::string share_lock_in_the_way_;
+  std::vector<std::string> share_locks_cleared_;
 };
 
 }  // namespace merivol

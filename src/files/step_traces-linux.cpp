@@ -14,6 +14,7 @@
 #include "files/name_lookup.h"
 #include "files/path_names-posix.h"
 #include "files/retry-posix.h"
+#include "files/system_calls-posix.h"
 
 // Which way a step takes depends on the file system (renaming-linux.cpp): the no-replace
 // rename, a link that is seen to hold the one file, or else a claim. None of these can be
@@ -36,6 +37,8 @@ struct FuseDriver {
   std::string_view type;   // as /proc/self/mountinfo shows it
   bool own_inode_numbers;  // its listing and its look-ups give each file one number
   StepTraces traces;
+  // It reaches files that other machines, or other mounts, reach too: a share or a remote.
+  bool shared = false;
 };
 
 // Measured on Debian 12 with each driver's own defaults (docs/file-systems.md).
@@ -43,11 +46,12 @@ constexpr FuseDriver kFuseDrivers[] = {
     // Links on the server, but a number for each name: merivol takes such a link back.
     {"fuse.sshfs",
      false,
-     {.claims = true, .claims_show_no_mode = true, .links_show_as_copies = true}},
+     {.claims = true, .claims_show_no_mode = true, .links_show_as_copies = true},
+     true},
     // No links (EPERM, and rclone's EIO); every file shows one mode.
     {"fuse.fusefat", false, {.claims = true}},
-    {"fuse.smbnetfs", false, {.claims = true}},
-    {"fuse.rclone", true, {.claims = true}},
+    {"fuse.smbnetfs", false, {.claims = true}, true},
+    {"fuse.rclone", true, {.claims = true}, true},
     // exfat-fuse; ntfs-3g on a block device is fuseblk too, but links with numbers of its own.
     {"fuseblk", false, {.claims = true}},
 };
@@ -117,6 +121,23 @@ bool look_at(const std::string& path, struct stat& status) {
 }
 
 }  // namespace
+
+// The share lock (set_directories-posix.cpp) is made where a step claims its new name on a
+// share that other machines reach: the drivers of the table, told by their type alone, which
+// costs no look at the directory's entries. A disk of this machine (fusefat, exfat-fuse) is
+// reached through this kernel alone, whose lock keeps every other worker away.
+int on_claiming_share_call(int directory) {
+  struct statfs file_system {};
+  struct stat status {};
+  if (retry_on_interrupt([&] { return ::fstatfs(directory, &file_system); }) != 0) return -1;
+  if (file_system.f_type != kFuseMagic) return 0;
+  if (::fstat(directory, &status) != 0) return -1;
+  const std::string type = mounted_type(status.st_dev);
+  for (const FuseDriver& driver : kFuseDrivers) {
+    if (driver.type == type && driver.traces.claims && driver.shared) return 1;
+  }
+  return 0;
+}
 
 StepTraces step_traces_in_directory_of(std::string_view name) {
   const std::string directory = parent_directory(name);

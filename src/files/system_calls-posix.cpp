@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace merivol {
@@ -19,10 +20,13 @@ constexpr SystemCalls kRealCalls = {
     .linkat = ::linkat,
     .unlinkat = ::unlinkat,
     .mknodat = ::mknodat,
+    .mkdirat = ::mkdirat,
     .openat = open_at,
     .open_entry = open_entry_call,
     .fstatat = ::fstatat,
     .fstat = ::fstat,
+    .fresh_status = fresh_status_call,
+    .on_claiming_share = on_claiming_share_call,
     .readlinkat = ::readlinkat,
     .flock = ::flock,
     .fsync = ::fsync,

@@ -18,6 +18,7 @@ struct SystemCalls {
   int (*linkat)(int from_directory, const char* from, int to_directory, const char* to, int flags);
   int (*unlinkat)(int directory, const char* name, int flags);
   int (*mknodat)(int directory, const char* name, mode_t mode, dev_t device);
+  int (*mkdirat)(int directory, const char* name, mode_t mode);
   int (*openat)(int directory, const char* name, int flags, mode_t mode);
   // Opens the one entry `name` of `directory` for looking at it (O_PATH on Linux, through
   // openat2 with every way of following a link shut): a directory, or the symbolic link itself.
@@ -25,6 +26,15 @@ struct SystemCalls {
   int (*open_entry)(int directory, const char* name);
   int (*fstatat)(int directory, const char* name, struct stat* status, int flags);
   int (*fstat)(int fd, struct stat* status);
+  // fstatat that asks the file system itself, never a cache of the kernel's: on Linux statx
+  // with AT_STATX_FORCE_SYNC (AT_EMPTY_PATH and "" look at `directory` itself); where the
+  // system has no such call, fstatat.
+  int (*fresh_status)(int directory, const char* name, struct stat* status, int flags);
+  // 1 when `directory` lies on a share that other machines reach too and whose steps claim
+  // their new names (a FUSE driver of a share with no rename that never replaces and no links
+  // it can vouch for: sshfs, smbnetfs, rclone), 0 when not; -1 with errno when that cannot be
+  // told.
+  int (*on_claiming_share)(int directory);
   ssize_t (*readlinkat)(int directory, const char* name, char* buffer, size_t size);
   int (*flock)(int fd, int operation);
   int (*fsync)(int fd);
@@ -36,8 +46,11 @@ SystemCalls& system_calls();
 // The real calls, as the table holds them unless a test has put in others.
 const SystemCalls& real_system_calls();
 
-// What only some systems have, behind the table (renaming-linux.cpp, others_reach-linux.cpp).
+// What only some systems have, behind the table (renaming-linux.cpp, others_reach-linux.cpp,
+// fresh_status-linux.cpp, step_traces-linux.cpp).
 int rename_no_replace_call(int from_directory, const char* from, int to_directory, const char* to);
 int open_entry_call(int directory, const char* name);
+int fresh_status_call(int directory, const char* name, struct stat* status, int flags);
+int on_claiming_share_call(int directory);
 
 }  // namespace merivol

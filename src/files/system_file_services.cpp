@@ -76,7 +76,7 @@ void SystemFileServices::delete_file(std::string_view name) {
   });
 }
 
-void SystemFileServices::hold_set(std::span<const std::string_view> names) {
+void SystemFileServices::hold(std::span<const std::string_view> names, LeftShareLocks left) {
   out_of_memory_as_failure([&] {
     // A name no rename accepts is never renamed, so its directory is no part of the set.
     std::vector<std::string_view> usable;
@@ -84,8 +84,22 @@ void SystemFileServices::hold_set(std::span<const std::string_view> names) {
       if (!is_bad_rename_name(name)) usable.push_back(name);
     }
     refuse_entries_others_could_change(usable);
-    set_.hold(usable);
+    set_.hold(usable, left);
   });
+}
+
+void SystemFileServices::hold_set(std::span<const std::string_view> names) {
+  hold(names, LeftShareLocks::kRefuse);
+}
+
+std::vector<std::string> SystemFileServices::hold_set_clearing_share_locks(
+    std::span<const std::string_view> names) {
+  hold(names, LeftShareLocks::kClear);
+  return set_.share_locks_cleared();
+}
+
+std::string SystemFileServices::share_lock_in_the_way() const {
+  return set_.share_lock_in_the_way();
 }
 
 void SystemFileServices::rename_file(std::string_view existing_name, std::string_view new_name) {

@@ -29,6 +29,9 @@ class SystemFileServices final : public FileServices {
   void close_file(FileNumber number) override;
   void delete_file(std::string_view name) override;
   void hold_set(std::span<const std::string_view> names) override;
+  std::vector<std::string> hold_set_clearing_share_locks(
+      std::span<const std::string_view> names) override;
+  std::string share_lock_in_the_way() const override;
   void rename_file(std::string_view existing_name, std::string_view new_name) override;
   void make_renames_durable(std::span<const std::string_view> names) override;
   void close_all() noexcept override;
@@ -38,6 +41,7 @@ class SystemFileServices final : public FileServices {
   void check_open_request(std::string_view name, FileNumber number);
   // The open file of `number`; raises "file number not open" when it is free.
   OpenFile& open_file(FileNumber number);
+  void hold(std::span<const std::string_view> names, LeftShareLocks left);
 
   // One entry for each open number. The program opens one file at a time, so a search of a
   // short list serves, and needs no part of the C++ library beyond its headers.

@@ -46,6 +46,10 @@ RecoverCommand parse_recover_command(std::string_view command_tail, Host host) {
     if (word == "--") break;
     if (word == "--help") return answer(RecoverCommand::Kind::kHelp);
     if (word == "--version") return answer(RecoverCommand::Kind::kVersion);
+    if (word == "--clear-share-lock") {
+      command.clear_share_lock = true;
+      continue;
+    }
     const bool list = word == "--list";
     const Mode mode = word == "--finish" ? Mode::kFinish
                       : word == "--undo" ? Mode::kUndo
@@ -56,6 +60,9 @@ RecoverCommand parse_recover_command(std::string_view command_tail, Host host) {
     }
     command.mode = mode;
     if (list) command.kind = RecoverCommand::Kind::kList;
+  }
+  if (command.clear_share_lock && command.kind == RecoverCommand::Kind::kList) {
+    return bad_usage("--list changes nothing: give it without --clear-share-lock");
   }
   const std::string_view config_name = config_name_in_tail(rest);
   command.config_name = config_name.empty() ? kDefaultConfigName : config_name;

@@ -16,6 +16,9 @@ struct RecoverCommand {
   enum class Kind { kRecover, kList, kHelp, kVersion, kBadUsage };
   Kind kind = Kind::kRecover;
   Mode mode = Mode::kReport;
+  // --clear-share-lock: a share lock left in a directory of the names is removed first, once
+  // no run of this machine holds them (files/set_directories.h).
+  bool clear_share_lock = false;
   std::string config_name;
   std::string problem;  // for kBadUsage: what is wrong, for the error line
 };

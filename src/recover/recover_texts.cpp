@@ -7,10 +7,13 @@
 namespace merivol::recover {
 namespace {
 
+// A position in ChainNames, a plan or the holdings, as the vectors index them.
+constexpr std::size_t at(int position) { return static_cast<std::size_t>(position); }
+
 // The texts of each host differ where the hosts do: the commands a person would type, the
 // signals, and where the manual is.
 constexpr std::string_view kPosixUsage =
-    "Usage: merivol-recover [--finish | --undo] [CONFIG-FILE]\n"
+    "Usage: merivol-recover [--finish | --undo] [--clear-share-lock] [CONFIG-FILE]\n"
     "       merivol-recover --list [CONFIG-FILE]\n"
     "       merivol-recover --help | --version\n"
     "\n"
@@ -29,6 +32,10 @@ constexpr std::string_view kPosixUsage =
     "  --list       print the names a run of merivol would rotate, in order, one\n"
     "               shell word a line (none for fewer than two), for scripts such\n"
     "               as merivol-checked. Nothing changes.\n"
+    "  --clear-share-lock\n"
+    "               first remove the share lock that a run killed on a network\n"
+    "               share left (the report says when); make sure no other machine\n"
+    "               works on the names first. With --finish or --undo, or alone.\n"
     "\n"
     "No rename replaces a file. Every name a mode needs is checked before its first\n"
     "rename, and nothing changes when one is missing or taken. Ctrl+C and every\n"
@@ -219,7 +226,7 @@ std::string cmd_unwritable_reason(std::string_view name) {
 }
 
 // The name of position `i` as the lines show it.
-std::string word(const ChainNames& names, int i) { return shell_word(names[i].name); }
+std::string word(const ChainNames& names, int i) { return shell_word(names[at(i)].name); }
 
 std::string first_named(const ChainNames& names, int original) {
   return "the file first named " + word(names, original);
@@ -243,14 +250,14 @@ std::string name_line(const ChainNames& names, int i, const Holding& holding, st
     case Holding::Kind::kClaim:
       return line + "is an empty file that claims the name for " + first_named(names, holding.file);
     case Holding::Kind::kFile:
-      if (names[i].free()) {
+      if (names[at(i)].free()) {
         return line + "is missing: it should hold " + first_named(names, holding.file);
       }
       return line + "holds " + first_named(names, holding.file);
     case Holding::Kind::kFree:
       break;
   }
-  return line + (names[i].free() ? "is free" : "is in use, and should be free");
+  return line + (names[at(i)].free() ? "is free" : "is in use, and should be free");
 }
 
 // A command inside a sentence.
@@ -310,14 +317,14 @@ std::string where_a_temporary_comes_from(Host host) {
 // name of a file another name holds.
 std::string as_it_is(const ChainNames& names, int i, std::size_t width) {
   const std::string line = name_column(names, i, width);
-  if (!names[i].usable) return line + "is a name no rename accepts";
-  if (names[i].free()) return line + "is free";
+  if (!names[at(i)].usable) return line + "is a name no rename accepts";
+  if (names[at(i)].free()) return line + "is free";
   for (int j = 0; j < i; ++j) {
-    if (!named_before(names, j) && two_names_of_one_file(names[j], names[i])) {
+    if (!named_before(names, j) && two_names_of_one_file(names[at(j)], names[at(i)])) {
       return line + "is another name of the file " + word(names, j) + " holds";
     }
   }
-  return line + (names[i].now.empty_file ? "is an empty file" : "holds a file");
+  return line + (names[at(i)].now.empty_file ? "is an empty file" : "holds a file");
 }
 
 }  // namespace
@@ -357,8 +364,8 @@ std::string command_word(std::string_view name, Host host) {
 }
 
 std::string command_for(const Action& action, const ChainNames& names, Host host) {
-  const std::string from = command_word(names[action.from].name, host);
-  const std::string to = command_word(names[action.to].name, host);
+  const std::string from = command_word(names[at(action.from)].name, host);
+  const std::string to = command_word(names[at(action.to)].name, host);
   // cmd's move asks before it would replace a file with /-Y, at the prompt and in a batch file
   // alike; a plain move in a batch file replaces it without asking.
   if (host == Host::kWindows) {
@@ -391,13 +398,13 @@ std::vector<std::string> plan_lines(Mode mode, std::string_view heading, const P
                                     const ChainNames& names, Host host) {
   for (const Action& action : plan) {
     for (const int name : {action.from, action.to}) {
-      const std::string why = unwritable_reason(names[name].name, host);
+      const std::string why = unwritable_reason(names[at(name)].name, host);
       if (why.empty()) continue;
       if (heading.ends_with(':')) heading.remove_suffix(1);
       const std::string shell = host == Host::kWindows ? "cmd" : "sh, bash and zsh";
       const std::string option = mode == Mode::kUndo ? "--undo" : "--finish";
       return {std::string(heading) + ", but its commands cannot be written for " + shell +
-              ": the name " + shell_word(names[name].name, host) + " " + why +
+              ": the name " + shell_word(names[at(name)].name, host) + " " + why +
               ". merivol-recover " + option + " makes these renames itself."};
     }
   }
@@ -436,7 +443,7 @@ std::vector<std::string> state_lines(const ChainState& state, const ChainNames& 
   const std::vector<Holding> holdings = holdings_at(state, names);
   const std::size_t width = column_width(names);
   for (int i = 0; i <= n; ++i) {
-    if (!named_before(names, i)) lines.push_back(name_line(names, i, holdings[i], width));
+    if (!named_before(names, i)) lines.push_back(name_line(names, i, holdings[at(i)], width));
   }
   return lines;
 }
@@ -451,7 +458,7 @@ std::string puzzle_text(const ChainState& state, const ChainNames& names, Host h
              "with this list. " +
              where_a_temporary_comes_from(host);
     case ChainState::Puzzle::kTemporaryListed: {
-      const std::string& listed = names[state.first].name;
+      const std::string& listed = names[at(state.first)].name;
       const std::string_view last = std::string_view(listed).substr(listed.find_last_of("/\\") + 1);
       const std::string spelt_otherwise =
           last == chain::kTemporaryName
@@ -545,7 +552,7 @@ std::vector<std::string> puzzle_lines(const ChainState& state, const ChainNames&
 
 std::string obstacle_text(const Obstacle& obstacle, const Plan& plan, const ChainNames& names) {
   const std::string name = word(names, obstacle.name);
-  const std::string command = quoted(command_for(plan[obstacle.action], names));
+  const std::string command = quoted(command_for(plan[at(obstacle.action)], names));
   switch (obstacle.kind) {
     case Obstacle::Kind::kMissing:
       return name + " is missing, and " + command + " needs it";
@@ -554,8 +561,8 @@ std::string obstacle_text(const Obstacle& obstacle, const Plan& plan, const Chai
     case Obstacle::Kind::kUnusable:
       return name + " is a name no rename accepts: " + failure_text(ErrorCode::kBadFileName);
     case Obstacle::Kind::kNotSecondName:
-      return name + " is not a second name of the file " + word(names, plan[obstacle.action].to) +
-             " holds";
+      return name + " is not a second name of the file " +
+             word(names, plan[at(obstacle.action)].to) + " holds";
     case Obstacle::Kind::kNotRemovable:
       return name + " is not the copy or the empty claim it was";
   }
@@ -578,6 +585,28 @@ std::string set_not_held_text(const RunTimeError& failure, bool as_root) {
   }
   return "the directories of the names cannot be held: " + failure_text(failure) +
          root_refusal_note(code, as_root);
+}
+
+std::string share_lock_text(std::string_view lock_path) {
+  return "the share lock " + shell_word(lock_path) +
+         " is there: merivol or merivol-recover is at work on these names on another machine, "
+         "or through another mount of their share, or one was killed there and left it (no run "
+         "of this machine holds them)";
+}
+
+std::string share_lock_advice(std::string_view config_name, Host host) {
+  return "Once you have made sure that no other machine works on these names, merivol-recover "
+         "--clear-share-lock " +
+         command_word(config_name, host) + " removes it and shows where the names stand";
+}
+
+std::string share_lock_not_cleared_text() {
+  return "It is not the empty directory that merivol and merivol-recover make, so it stays: see "
+         "what it is, and remove it by hand once no one needs it";
+}
+
+std::string share_lock_cleared_text(std::string_view lock_path) {
+  return "Removed the share lock " + shell_word(lock_path) + ", which no run of this machine held.";
 }
 
 std::string root_refusal_note(ErrorCode code, bool as_root) {

@@ -76,6 +76,14 @@ std::string done_text(Mode mode, int n, std::string_view config_name);
 
 // Why the set could not be held against other runs and recoveries.
 std::string set_not_held_text(const RunTimeError& failure, bool as_root);
+// Why the names cannot be held: the share lock `lock_path` is in one of their directories.
+// No full stop; share_lock_advice is what to do.
+std::string share_lock_text(std::string_view lock_path);
+std::string share_lock_advice(std::string_view config_name, Host host = this_host());
+// Why --clear-share-lock did not remove it: it is not an empty directory.
+std::string share_lock_not_cleared_text();
+// The share lock --clear-share-lock removed.
+std::string share_lock_cleared_text(std::string_view lock_path);
 
 // What a refusal as "access denied" means when the process runs as root, and what to do; empty
 // otherwise.

@@ -79,10 +79,25 @@ class Recovery {
     if (command_.kind == RecoverCommand::Kind::kList) return list_names(list ? *list : FileList{});
 
     // No run of merivol and no other recovery renames these names from here to the end.
+    // Nor, where steps claim their new names, one of another machine or another mount of the
+    // share that holds the names: the share lock keeps them out.
     try {
       const std::vector<std::string_view> alone{chain::kTemporaryName};
-      files_.hold_set(list ? names_of_the_set(*list) : alone);
+      const std::vector<std::string_view> set = list ? names_of_the_set(*list) : alone;
+      if (command_.clear_share_lock) {
+        for (const std::string& lock : files_.hold_set_clearing_share_locks(set)) {
+          output_.line(share_lock_cleared_text(lock));
+        }
+      } else {
+        files_.hold_set(set);
+      }
     } catch (const RunTimeError& failure) {
+      const std::string lock = files_.share_lock_in_the_way();
+      if (!lock.empty()) {
+        return refuse(share_lock_text(lock), command_.clear_share_lock
+                                                 ? share_lock_not_cleared_text()
+                                                 : share_lock_advice(command_.config_name));
+      }
       return refuse(set_not_held_text(failure, runs_as_root()));
     }
 
@@ -94,7 +109,8 @@ class Recovery {
     }
     n_ = static_cast<int>(names_.size()) - 1;
     state_ = read_chain_state(names_, [this](int new_name, int source) {
-      return may_be_a_link_shown_as_a_copy(names_[new_name].name, names_[source].name);
+      return may_be_a_link_shown_as_a_copy(names_[static_cast<std::size_t>(new_name)].name,
+                                           names_[static_cast<std::size_t>(source)].name);
     });
 
     switch (state_.kind) {
@@ -219,8 +235,8 @@ class Recovery {
     try {
       for (; done < plan.size(); ++done) {
         const Action& action = plan[done];
-        const std::string& from = names_[action.from].name;
-        const std::string& to = names_[action.to].name;
+        const std::string& from = names_[static_cast<std::size_t>(action.from)].name;
+        const std::string& to = names_[static_cast<std::size_t>(action.to)].name;
         if (action.kind == Action::Kind::kRename) {
           files_.rename_file(from, to);
         } else if (!removed(action, from, to)) {
@@ -260,8 +276,8 @@ class Recovery {
   bool made_durable(const Plan& plan) {
     std::vector<std::string_view> changed;
     for (const Action& action : plan) {
-      changed.push_back(names_[action.from].name);
-      changed.push_back(names_[action.to].name);
+      changed.push_back(names_[static_cast<std::size_t>(action.from)].name);
+      changed.push_back(names_[static_cast<std::size_t>(action.to)].name);
     }
     try {
       files_.make_renames_durable(changed);

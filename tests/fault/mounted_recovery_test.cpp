@@ -71,7 +71,10 @@ class KilledOnAMount : public StraceTestWithParam<MountedKill> {
 
 TEST_P(KilledOnAMount, FinishRotatesAndUndoRestores) {
   const std::map<std::string, int> calls = census();
-  ASSERT_GE(calls.count("renameat2") ? calls.at("renameat2") : 0, GetParam().n + 1)
+  // Each step ends with the no-replace rename, the removal of its old name or the rename over
+  // its claim.
+  const auto made = [&](const char* call) { return calls.count(call) ? calls.at(call) : 0; };
+  ASSERT_GE(made("renameat2") + made("unlinkat") + made("renameat"), GetParam().n + 1)
       << "the whole run made too few renames: " << ::testing::PrintToString(calls);
   // Kills that cut a step between two of its calls: at least one in every step.
   int inside_a_step = 0;
@@ -94,13 +97,15 @@ TEST_P(KilledOnAMount, FinishRotatesAndUndoRestores) {
       const bool begun = interrupted != finished->untouched();
       const bool complete = interrupted == finished->rotated();
 
-      const ProgramRun finish =
-          run_without_terminal(recover_command(finished->dir(), {"--finish"}));
+      // A kill on a share leaves its share lock; no other machine works on these names.
+      const ProgramRun finish = run_without_terminal(
+          recover_command(finished->dir(), {"--clear-share-lock", "--finish"}));
       EXPECT_EQ(finished->now(), begun ? finished->rotated() : finished->untouched())
           << ::testing::PrintToString(interrupted) << "\n"
           << finish.standard_output << finish.standard_error;
 
-      const ProgramRun undo = run_without_terminal(recover_command(undone->dir(), {"--undo"}));
+      const ProgramRun undo =
+          run_without_terminal(recover_command(undone->dir(), {"--clear-share-lock", "--undo"}));
       EXPECT_EQ(undone->now(), complete ? undone->rotated() : undone->untouched())
           << ::testing::PrintToString(interrupted) << "\n"
           << undo.standard_output << undo.standard_error;
@@ -114,9 +119,12 @@ std::vector<MountedKill> mounted_kills() {
   std::vector<MountedKill> cases;
   for (const FileSystemKind kind :
        {FileSystemKind::kBindfs, FileSystemKind::kFat32, FileSystemKind::kExfat,
-        FileSystemKind::kNtfs, FileSystemKind::kSshfs, FileSystemKind::kSmb}) {
+        FileSystemKind::kNtfs, FileSystemKind::kSshfs, FileSystemKind::kSmb,
+        FileSystemKind::kRcloneLocal}) {
     for (const int n : {2, 3, 10}) cases.push_back({kind, n});
   }
+  // rclone over sftp takes a second a run: the same calls as its local remote, once.
+  cases.push_back({FileSystemKind::kRcloneSftp, 3});
   return cases;
 }
 

@@ -26,6 +26,7 @@ namespace {
 
 const std::string kFinish = "--finish";
 const std::string kUndo = "--undo";
+const std::string kClearShareLock = "--clear-share-lock";
 
 ProgramRun recover(const TempDir& dir, std::vector<std::string> arguments = {}) {
   return run_without_terminal(recover_command(dir, std::move(arguments)));
@@ -128,6 +129,16 @@ INSTANTIATE_TEST_SUITE_P(ChainSteps, ClaimCutOnFat,
 
 // --- FAT: the recovery's own claim-way rename killed, and recovered again ------------------
 
+// The strace fault that kills a run just before step `step` changes anything. A directory's
+// first step begins with the no-replace rename; where the file system refuses it and has no
+// links (FAT), every later step goes straight to its claim.
+std::vector<std::string> kill_before_step(FileSystemKind kind, int step) {
+  if (kind != FileSystemKind::kFat32 || step == 1) {
+    return inject("renameat2", "signal=SIGKILL", step);
+  }
+  return inject("mknodat", "signal=SIGKILL", step);
+}
+
 struct RecoveryCut {
   int killed_at;      // the step merivol was killed at
   bool finish;        // the mode that was interrupted: --finish, or --undo
@@ -147,7 +158,7 @@ TEST_P(RecoveryClaimCutOnFat, EndsWholeBothWays) {
   const RecoveryCut c = GetParam();
   const RotationSet set(RotationSet::slot_names(3), root());
   ASSERT_TRUE(killed_by(run_without_terminal(under_strace(
-                            set.dir(), inject("renameat2", "signal=SIGKILL", c.killed_at))),
+                            set.dir(), kill_before_step(FileSystemKind::kFat32, c.killed_at))),
                         SIGKILL));
   const ProgramRun cut = run_without_terminal(program_under_strace(
       MERIVOL_RECOVER_BINARY, set.dir(), inject("renameat", "signal=SIGKILL", c.recovery_call),
@@ -376,10 +387,9 @@ TEST_P(TwoMomentsFit, EveryModeRefusesShowingBothReadings) {
   const FileSet files = {{"a", "A\n"}, {"b", "B\n"}, {"c", "C\n"}};
   write_files(dir, with(files, {{"MERIVOL.CFG", list_of({"a", "b", "c", "a"})}}));
   const FileSet before = files_in(dir);
-  // Each step tries the no-replace rename first: killed there, the step before is done.
+  // Killed before its step makes any change: the step before is done.
   ASSERT_TRUE(killed_by(
-      run_without_terminal(under_strace(dir, inject("renameat2", "signal=SIGKILL", c.killed_at))),
-      SIGKILL));
+      run_without_terminal(under_strace(dir, kill_before_step(c.kind, c.killed_at))), SIGKILL));
   const FileSet interrupted = files_in(dir);
 
   std::string refusal;
@@ -519,8 +529,9 @@ TEST_P(KilledEverywhere, EachModeEndsAsItSaysOrRefuses) {
       const bool begun = interrupted != with(c.files, list);
       const bool complete = interrupted == with(c.finished, list);
 
-      const ProgramRun finish = recover(*finished, {kFinish});
-      const ProgramRun undo = recover(*undone, {kUndo});
+      // A kill on a share leaves its share lock; no other machine works on these names.
+      const ProgramRun finish = recover(*finished, {kClearShareLock, kFinish});
+      const ProgramRun undo = recover(*undone, {kClearShareLock, kUndo});
       if (c.may_have_two_readings && holds(finish.standard_error, "moments of the rotation fit")) {
         ++refused;
         EXPECT_TRUE(exited_with(finish, 1) && exited_with(undo, 1)) << everything(finish);

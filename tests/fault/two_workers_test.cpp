@@ -30,19 +30,22 @@ struct Ground {
   std::vector<std::string> ways;
   // The call that a kill inside step K hits the Kth time.
   const char* inside_a_step;
+  // The one step that makes that call, where only one does; 0: every step.
+  int only_step = 0;
 };
 
-// On a link-way mount the Kth unlink removes step K's old name; on sshfs it takes back step
-// K's link, which the client cannot vouch for; on a claim-way mount the Kth rename() is the
-// one over step K's claim.
+// On a link-way mount the Kth unlink removes step K's old name; on sshfs the first takes back
+// step 1's link, which the client cannot vouch for (the later steps go straight to a claim);
+// on a claim-way mount the Kth rename() is the one over step K's claim.
 const Ground kGrounds[] = {
     {"Bindfs", FileSystemKind::kBindfs, {}, "unlinkat"},
     {"Ntfs", FileSystemKind::kNtfs, {}, "unlinkat"},
     {"Fat32", FileSystemKind::kFat32, {}, "renameat"},
     {"Exfat", FileSystemKind::kExfat, {}, "renameat"},
     {"Smb", FileSystemKind::kSmb, {}, "renameat"},
-    {"SshfsLinked", FileSystemKind::kSshfs, {}, "unlinkat"},
+    {"SshfsLinked", FileSystemKind::kSshfs, {}, "unlinkat", 1},
     {"SshfsClaimed", FileSystemKind::kSshfs, {}, "renameat"},
+    {"RcloneLocal", FileSystemKind::kRcloneLocal, {}, "renameat"},
     {"ClaimWay",
      std::nullopt,
      {"-e", "inject=renameat2:error=EINVAL", "-e", "inject=linkat:error=EPERM"},
@@ -103,13 +106,16 @@ class TwoRecoveries : public TwoWorkers {};
 TEST_P(TwoRecoveries, FinishBesideUndoLosesNothing) {
   const RotationSet set(RotationSet::slot_names(kListLength), parent());
   for (int round = 1; round <= kRounds; ++round) {
-    const int step = round % (kListLength + 1) + 1;
+    const int step =
+        GetParam().only_step != 0 ? GetParam().only_step : round % (kListLength + 1) + 1;
     const ProgramRun killed = run_without_terminal(worker(
         MERIVOL_BINARY, set.dir(), {}, inject(GetParam().inside_a_step, "signal=SIGKILL", step)));
     ASSERT_TRUE(killed_by(killed, SIGKILL)) << "round " << round << ": " << describe(killed.exit);
 
-    const auto recoveries = run_together({worker(MERIVOL_RECOVER_BINARY, set.dir(), {"--finish"}),
-                                          worker(MERIVOL_RECOVER_BINARY, set.dir(), {"--undo"})});
+    // A kill on a share leaves its share lock: each clears it once it holds the names here.
+    const auto recoveries =
+        run_together({worker(MERIVOL_RECOVER_BINARY, set.dir(), {"--clear-share-lock", "--finish"}),
+                      worker(MERIVOL_RECOVER_BINARY, set.dir(), {"--clear-share-lock", "--undo"})});
     const FileSet now = set.now();
     ASSERT_EQ(contents_of(now), contents_of(set.untouched()))
         << "round " << round << ", killed at step " << step << ":\n"

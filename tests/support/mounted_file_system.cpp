@@ -239,6 +239,10 @@ std::string_view name_of(FileSystemKind kind) {
       return "sshfs";
     case FileSystemKind::kSmb:
       return "smb";
+    case FileSystemKind::kRcloneLocal:
+      return "rclone";
+    case FileSystemKind::kRcloneSftp:
+      return "rclone_sftp";
   }
   return "?";
 }
@@ -307,6 +311,10 @@ MountedFileSystem::MountedFileSystem(FileSystemKind kind, ShownModes shown_modes
       case FileSystemKind::kSmb:
         make_smb();
         break;
+      case FileSystemKind::kRcloneLocal:
+      case FileSystemKind::kRcloneSftp:
+        make_rclone();
+        break;
     }
     if (root_.empty()) root_ = mounted_.path();
   } catch (const std::exception& failure) {
@@ -319,6 +327,7 @@ MountedFileSystem::~MountedFileSystem() { stop_everything(); }
 
 // The file system first, then the server it reaches and the directory that server serves.
 void MountedFileSystem::stop_everything() {
+  other_mount_.unmount();
   mounted_.unmount();
   ssh_server_.reset();
   smb_server_.reset();
@@ -419,12 +428,17 @@ Mount MountedFileSystem::mount_fuse_image(const std::filesystem::path& image,
 }
 
 void MountedFileSystem::make_sshfs() {
-  const std::filesystem::path sshfs = tool("sshfs", "sshfs");
   mount_tmpfs_base("served");
   const std::filesystem::path server_dir = workspace_ / "ssh";
   std::filesystem::create_directory(server_dir);
   ssh_server_ = std::make_unique<SshServer>(server_dir);
-  const std::filesystem::path target = workspace_ / "mnt";
+  mounted_ = mount_sshfs("mnt");
+}
+
+// sshfs with its own defaults (its caches on), as a user mounts it.
+Mount MountedFileSystem::mount_sshfs(const std::string& name) const {
+  const std::filesystem::path sshfs = tool("sshfs", "sshfs");
+  const std::filesystem::path target = workspace_ / name;
   std::filesystem::create_directory(target);
   // The server's key alone is known: on a port that another test took meanwhile the login
   // fails rather than reach that test's server.
@@ -432,23 +446,28 @@ void MountedFileSystem::make_sshfs() {
       "IdentityFile=" + ssh_server_->client_key().string() +
       ",UserKnownHostsFile=" + ssh_server_->known_hosts().string() +
       ",GlobalKnownHostsFile=/dev/null,StrictHostKeyChecking=yes,BatchMode=yes";
-  mounted_ =
-      mount_by_driver(sshfs,
-                      {"-f", "-F", "/dev/null", "-p", std::to_string(ssh_server_->port()), "-o",
-                       ssh_options, "root@127.0.0.1:" + base_.path().string(), target.string()},
-                      target, {.log = workspace_ / "sshfs.log"});
+  return mount_by_driver(sshfs,
+                         {"-f", "-F", "/dev/null", "-p", std::to_string(ssh_server_->port()), "-o",
+                          ssh_options, "root@127.0.0.1:" + base_.path().string(), target.string()},
+                         target, {.log = workspace_ / (name + "-sshfs.log")});
 }
 
 void MountedFileSystem::make_smb() {
-  const std::filesystem::path smbnetfs = tool("smbnetfs", "smbnetfs");
   mount_tmpfs_base("served");
   const std::filesystem::path server_dir = workspace_ / "smb-server";
   std::filesystem::create_directory(server_dir);
   smb_server_ = std::make_unique<SmbServer>(server_dir, base_.path());
+  mounted_ = mount_smbnetfs("mnt", root_);
+}
 
+// One smbnetfs mount of the server's share, with a client configuration of its own; `share`
+// is where the share appears in it.
+Mount MountedFileSystem::mount_smbnetfs(const std::string& name,
+                                        std::filesystem::path& share) const {
+  const std::filesystem::path smbnetfs = tool("smbnetfs", "smbnetfs");
   // smbnetfs reads its configuration and libsmbclient's from ~/.smb of the HOME it is given.
   // It names a server by its host in the first level of the tree and takes "host:port".
-  const std::filesystem::path home = workspace_ / "smb-client";
+  const std::filesystem::path home = workspace_ / (name + "-smb-client");
   std::filesystem::create_directories(home / ".smb");
   const std::string host = "127.0.0.1:" + std::to_string(smb_server_->port());
   write_file(home / ".smb" / "smb.conf", "[global]\n  client min protocol = SMB2\n");
@@ -458,17 +477,17 @@ void MountedFileSystem::make_smb() {
   std::filesystem::permissions(
       home / ".smb" / "smbnetfs.conf",
       std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  const std::filesystem::path target = workspace_ / "mnt";
+  const std::filesystem::path target = workspace_ / name;
   std::filesystem::create_directory(target);
-  const std::filesystem::path log = workspace_ / "smbnetfs.log";
+  const std::filesystem::path log = workspace_ / (name + "-smbnetfs.log");
   std::vector<std::string> arguments = {"-f", target.string()};
   if (shown_modes_ == ShownModes::kRootsOnly)
     arguments.insert(arguments.end(), {"-o", "umask=022"});
-  mounted_ = mount_by_driver(
+  Mount mounted = mount_by_driver(
       smbnetfs, arguments, target,
       {.log = log, .environment = {{"HOME", home.string()}}, .own_process_group = true});
   // The share appears once smbnetfs has logged in to it.
-  const std::filesystem::path share = target / host / SmbServer::kShare;
+  share = target / host / SmbServer::kShare;
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   std::error_code error;
   while (!std::filesystem::is_directory(share, error)) {
@@ -477,7 +496,51 @@ void MountedFileSystem::make_smb() {
     }
     std::this_thread::sleep_for(20ms);
   }
-  root_ = share;
+  return mounted;
+}
+
+// rclone mount, in the foreground, of a local remote (a directory of the test's own) or of an
+// sftp remote on the test's own sshd, with rclone's defaults (no cache of file contents) and a
+// configuration file of its own, so that nothing of the machine's is read or written.
+void MountedFileSystem::make_rclone() {
+  const std::filesystem::path rclone = tool("rclone", "rclone");
+  mount_tmpfs_base("served");
+  std::string remote = ":local:" + base_.path().string();
+  if (kind_ == FileSystemKind::kRcloneSftp) {
+    const std::filesystem::path server_dir = workspace_ / "ssh";
+    std::filesystem::create_directory(server_dir);
+    ssh_server_ = std::make_unique<SshServer>(server_dir);
+    remote = ":sftp,host=127.0.0.1,port=" + std::to_string(ssh_server_->port()) +
+             ",user=root,key_file=" + ssh_server_->client_key().string() +
+             ",known_hosts_file=" + ssh_server_->known_hosts().string() + ":" +
+             base_.path().string();
+  }
+  const std::filesystem::path config = workspace_ / "rclone.conf";
+  write_file(config, "");
+  const std::filesystem::path target = workspace_ / "mnt";
+  std::filesystem::create_directory(target);
+  mounted_ =
+      mount_by_driver(rclone, {"mount", "--config", config.string(), remote, target.string()},
+                      target, {.log = workspace_ / "rclone.log"});
+}
+
+const std::filesystem::path& MountedFileSystem::other_view() {
+  if (!other_root_.empty()) return other_root_;
+  switch (kind_) {
+    case FileSystemKind::kSmb:
+      other_mount_ = mount_smbnetfs("other", other_root_);
+      break;
+    case FileSystemKind::kSshfs:
+      other_mount_ = mount_sshfs("other");
+      other_root_ = other_mount_.path();
+      break;
+    case FileSystemKind::kBindfs:
+      other_root_ = base_.path();
+      break;
+    default:
+      throw std::logic_error("no other view of " + std::string(name_of(kind_)));
+  }
+  return other_root_;
 }
 
 void MountedFileSystem::settle() {

@@ -4,11 +4,11 @@
 // and btrfs on loop devices, tmpfs, overlayfs, and the FUSE file systems that users keep
 // their files on: bindfs, FAT32 (fusefat) and NTFS (ntfs-3g) on image files, exFAT
 // (exfat-fuse) on a loop device, sshfs to an sshd and smbnetfs to an smbd that the test
-// starts on 127.0.0.1. Everything is mounted in a mount namespace of the test process's own
-// and every driver and server is a child that ends with it, so that a test that dies leaves
-// no mount behind (and with it no loop device: each one detaches itself once nothing holds
-// it); a test that ends, passed or failed, unmounts everything it mounted and stops every
-// driver and server it started.
+// starts on 127.0.0.1, and rclone mounts of a local remote and of sftp to such an sshd. Everything
+// is mounted in a mount namespace of the test process's own and every driver and server is a child
+// that ends with it, so that a test that dies leaves no mount behind (and with it no loop device:
+// each one detaches itself once nothing holds it); a test that ends, passed or failed, unmounts
+// everything it mounted and stops every driver and server it started.
 
 #include <sys/types.h>
 
@@ -37,7 +37,9 @@ enum class FileSystemKind {
   kExfat,
   kNtfs,
   kSshfs,
-  kSmb
+  kSmb,
+  kRcloneLocal,
+  kRcloneSftp
 };
 
 std::string_view name_of(FileSystemKind kind);
@@ -54,8 +56,10 @@ inline const std::vector<FileSystemKind> kEveryFileSystem = {
 // Where users keep the files they rotate: USB sticks, Windows disks and network shares, with
 // ext4 and tmpfs beside them as the file systems that have every call.
 inline const std::vector<FileSystemKind> kUserMounts = {
-    FileSystemKind::kExt4,  FileSystemKind::kTmpfs, FileSystemKind::kBindfs, FileSystemKind::kFat32,
-    FileSystemKind::kExfat, FileSystemKind::kNtfs,  FileSystemKind::kSshfs,  FileSystemKind::kSmb};
+    FileSystemKind::kExt4,      FileSystemKind::kTmpfs, FileSystemKind::kBindfs,
+    FileSystemKind::kFat32,     FileSystemKind::kExfat, FileSystemKind::kNtfs,
+    FileSystemKind::kSshfs,     FileSystemKind::kSmb,   FileSystemKind::kRcloneLocal,
+    FileSystemKind::kRcloneSftp};
 
 // A mounted file system, unmounted when the object goes; with it go the FUSE driver that
 // serves it and the loop device under it.
@@ -109,6 +113,13 @@ class MountedFileSystem {
   const std::string& unavailable() const { return unavailable_; }
   // Where the tests write: the root of the mounted file system (of the share on SMB).
   const std::filesystem::path& root() const { return root_; }
+  // The same files through a second view, as another machine sees a share: a second smbnetfs
+  // mount of the same share, a second sshfs mount of the same served directory, or the source
+  // directory beside bindfs. Mounted at the first call; only for those three kinds.
+  const std::filesystem::path& other_view();
+  // Where the files of a share or of bindfs really are: the directory the server serves, or
+  // bindfs's source, which no cache of a mount stands in front of.
+  const std::filesystem::path& served_directory() const { return base_.path(); }
 
   // What was written so far becomes the state a run starts from: on a disk, it is written
   // out (syncfs); a FUSE driver of a disk image is stopped and started again, so that the
@@ -136,6 +147,9 @@ class MountedFileSystem {
                          bool read_only) const;
   void make_sshfs();
   void make_smb();
+  Mount mount_smbnetfs(const std::string& name, std::filesystem::path& share) const;
+  Mount mount_sshfs(const std::string& name) const;
+  void make_rclone();
   void mount_tmpfs_base(const char* name);
   void stop_everything();
 
@@ -151,6 +165,8 @@ class MountedFileSystem {
   std::unique_ptr<SmbServer> smb_server_;
   Mount mounted_;
   std::filesystem::path root_;
+  Mount other_mount_;
+  std::filesystem::path other_root_;
 };
 
 // The files under `set_dir` (a directory of the mounted file system `on`) as the mounted

@@ -113,6 +113,13 @@ void ScriptedFileServices::hold_set(std::span<const std::string_view> names) {
   begin(FileOperation::kHoldSet, as_names(names));
 }
 
+// No share of its own: nothing is ever left to clear.
+std::vector<std::string> ScriptedFileServices::hold_set_clearing_share_locks(
+    std::span<const std::string_view> names) {
+  hold_set(names);
+  return {};
+}
+
 void ScriptedFileServices::rename_file(std::string_view existing_name, std::string_view new_name) {
   begin(FileOperation::kRenameFile, {std::string(existing_name), std::string(new_name)});
   if (is_bad_rename_name(new_name) || is_bad_rename_name(existing_name)) {

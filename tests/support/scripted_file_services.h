@@ -72,6 +72,9 @@ class ScriptedFileServices final : public FileServices {
   void close_file(FileNumber number) override;
   void delete_file(std::string_view name) override;
   void hold_set(std::span<const std::string_view> names) override;
+  std::vector<std::string> hold_set_clearing_share_locks(
+      std::span<const std::string_view> names) override;
+  std::string share_lock_in_the_way() const override { return {}; }
   void rename_file(std::string_view existing_name, std::string_view new_name) override;
   void make_renames_durable(std::span<const std::string_view> names) override;
   void close_all() noexcept override;

@@ -29,8 +29,10 @@ constexpr auto counted = &Entry<decltype(kMember)>::template call<kCall, kMember
 
 const char* name_of(Call call) {
   constexpr const char* kNames[kCallKinds] = {
-      "rename_no_replace", "renameat", "linkat",     "unlinkat", "mknodat", "openat", "open_entry",
-      "fstatat",           "fstat",    "readlinkat", "flock",    "fsync",   "close"};
+      "rename_no_replace", "renameat", "linkat",       "unlinkat",
+      "mknodat",           "mkdirat",  "openat",       "open_entry",
+      "fstatat",           "fstat",    "fresh_status", "on_claiming_share",
+      "readlinkat",        "flock",    "fsync",        "close"};
   return kNames[static_cast<int>(call)];
 }
 
@@ -61,10 +63,35 @@ SystemCallFaults::SystemCallFaults() {
   calls.linkat = counted<Call::kLinkat, &SystemCalls::linkat>;
   calls.unlinkat = counted<Call::kUnlinkat, &SystemCalls::unlinkat>;
   calls.mknodat = counted<Call::kMknodat, &SystemCalls::mknodat>;
+  calls.mkdirat = counted<Call::kMkdirat, &SystemCalls::mkdirat>;
   calls.openat = counted<Call::kOpenat, &SystemCalls::openat>;
   calls.open_entry = counted<Call::kOpenEntry, &SystemCalls::open_entry>;
-  calls.fstatat = counted<Call::kFstatat, &SystemCalls::fstatat>;
+  calls.fstatat = [](int directory, const char* name, struct stat* status, int flags) {
+    if (active != nullptr && SystemCallFaults::fails_now(Call::kFstatat)) return -1;
+    if (active == nullptr || !active->stale_view_) {
+      return real_system_calls().fstatat(directory, name, status, flags);
+    }
+    const auto key = std::make_tuple(directory, std::string(name), flags);
+    auto seen = active->seen_.find(key);
+    if (seen == active->seen_.end()) {
+      struct stat found {};
+      const int result = real_system_calls().fstatat(directory, name, &found, flags);
+      seen = active->seen_.emplace(key, std::make_pair(result == 0 ? 0 : errno, found)).first;
+    }
+    if (seen->second.first != 0) {
+      errno = seen->second.first;
+      return -1;
+    }
+    *status = seen->second.second;
+    return 0;
+  };
   calls.fstat = counted<Call::kFstat, &SystemCalls::fstat>;
+  calls.fresh_status = counted<Call::kFreshStatus, &SystemCalls::fresh_status>;
+  calls.on_claiming_share = [](int directory) {
+    if (active != nullptr && SystemCallFaults::fails_now(Call::kOnClaimingShare)) return -1;
+    if (active != nullptr && active->claiming_shares_) return 1;
+    return real_system_calls().on_claiming_share(directory);
+  };
   calls.readlinkat = counted<Call::kReadlinkat, &SystemCalls::readlinkat>;
   calls.flock = counted<Call::kFlock, &SystemCalls::flock>;
   calls.fsync = counted<Call::kFsync, &SystemCalls::fsync>;
@@ -85,5 +112,9 @@ void SystemCallFaults::before(Call call, int k, std::function<void()> action) {
 }
 
 int SystemCallFaults::count(Call call) const { return counts_[static_cast<std::size_t>(call)]; }
+
+void SystemCallFaults::claiming_shares() { claiming_shares_ = true; }
+
+void SystemCallFaults::stale_view() { stale_view_ = true; }
 
 }  // namespace merivol::testing

@@ -8,8 +8,14 @@
 
 #include <errno.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace merivol::testing {
@@ -20,10 +26,13 @@ enum class Call {
   kLinkat,
   kUnlinkat,
   kMknodat,
+  kMkdirat,
   kOpenat,
   kOpenEntry,
   kFstatat,
   kFstat,
+  kFreshStatus,
+  kOnClaimingShare,
   kReadlinkat,
   kFlock,
   kFsync,
@@ -46,6 +55,13 @@ class SystemCallFaults {
   void before(Call call, int k, std::function<void()> action);
   // How many calls of `call` were made so far.
   int count(Call call) const;
+  // Every directory is taken to lie on a share whose steps claim their new names, so that the
+  // share lock is made there.
+  void claiming_shares();
+  // A stale view, as a FUSE mount of a share gives one for a second or more after a change made
+  // through another mount: every fstatat of a name answers what it answered first, while
+  // fresh_status and opens see the file system as it is.
+  void stale_view();
 
  private:
   struct Fault {
@@ -59,6 +75,9 @@ class SystemCallFaults {
   friend struct Entry;
 
   std::array<int, kCallKinds> counts_{};
+  bool claiming_shares_ = false;
+  bool stale_view_ = false;
+  std::map<std::tuple<int, std::string, int>, std::pair<int, struct stat>> seen_;
   std::vector<Fault> faults_;
 };
 

@@ -1,0 +1,47 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include "files/system_calls-posix.h"
+
+namespace merivol {
+namespace {
+
+timespec time_of(const struct statx_timestamp& stamp) {
+  timespec time{};
+  time.tv_sec = stamp.tv_sec;
+  time.tv_nsec = stamp.tv_nsec;
+  return time;
+}
+
+}  // namespace
+
+// What the file system itself says of an entry now. A FUSE mount otherwise answers a look-up
+// from the attributes it was last told, for a second or more (sshfs's own cache: 20 s), while
+// another mount of the same share may have changed the entry meanwhile. A kernel without
+// statx (before 4.11) gets fstatat, which is all it has.
+int fresh_status_call(int directory, const char* name, struct stat* status, int flags) {
+  struct statx found {};
+  if (::statx(directory, name, flags | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &found) != 0) {
+    if (errno != ENOSYS) return -1;
+    return ::fstatat(directory, name, status, flags);
+  }
+  *status = {};
+  status->st_dev = makedev(found.stx_dev_major, found.stx_dev_minor);
+  status->st_ino = found.stx_ino;
+  status->st_mode = found.stx_mode;
+  status->st_nlink = found.stx_nlink;
+  status->st_uid = found.stx_uid;
+  status->st_gid = found.stx_gid;
+  status->st_rdev = makedev(found.stx_rdev_major, found.stx_rdev_minor);
+  status->st_size = static_cast<off_t>(found.stx_size);
+  status->st_blksize = static_cast<blksize_t>(found.stx_blksize);
+  status->st_blocks = static_cast<blkcnt_t>(found.stx_blocks);
+  status->st_atim = time_of(found.stx_atime);
+  status->st_mtim = time_of(found.stx_mtime);
+  status->st_ctim = time_of(found.stx_ctime);
+  return 0;
+}
+
+}  // namespace merivol
