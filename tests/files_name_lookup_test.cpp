@@ -2,6 +2,7 @@
 // only what it is meant for, checked at the moment of the removal, and nothing else.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -71,6 +72,17 @@ TEST_F(NameRemovals, OneEntryHoweverSpelt) {
   EXPECT_FALSE(entry_identity("a").empty());
   EXPECT_TRUE(one_entry("a", "./a"));
   EXPECT_FALSE(one_entry("a", "copy"));
+}
+
+// A file larger than 2 GiB, its blocks never written, is a file like any other: also where
+// sizes and inode numbers would not fit 32 bits (the armhf build).
+TEST_F(NameRemovals, AFileOfOverTwoGibibytesIsLookedUp) {
+  std::filesystem::resize_file(dir_ / "other", std::uintmax_t{3} << 30);
+  const NameLookup found = look_up_name("other");
+  EXPECT_TRUE(found.file.has_value());
+  EXPECT_FALSE(found.empty_file);
+  EXPECT_FALSE(remove_claim("other"));
+  EXPECT_TRUE(dir_.exists("other"));
 }
 
 }  // namespace

@@ -100,24 +100,25 @@ TEST(RecoveryPlans, FromEveryStateOfEveryLengthFinishRotatesAndUndoRestores) {
     for (int done = 1; done <= n; ++done) {
       SCOPED_TRACE("after step " + std::to_string(done) + " of " + std::to_string(n + 1));
       // What each position holds after `done` steps: the original position of its file.
-      std::vector<int> holds(n + 1, 0);
+      recover::ByPosition<int> holds(n + 1, 0);
       holds[kTemporary] = 1;
       for (int k = 1; k <= n; ++k) holds[k] = k < done ? k + 1 : (k == done ? 0 : k);
 
       std::string picture;
-      for (const int file : holds) picture += file == 0 ? "- " : std::string(1, 'a' + file) + " ";
+      for (const int file : holds)
+        picture += file == 0 ? "- " : std::string(1, static_cast<char>('a' + file)) + " ";
       const ChainState state = testing::state_of(picture);
       ASSERT_EQ(state.kind, ChainState::Kind::kAfterStep);
       ASSERT_EQ(state.step, done);
 
       for (const Mode mode : {Mode::kFinish, Mode::kUndo}) {
-        std::vector<int> now = holds;
+        recover::ByPosition<int> now = holds;
         for (const Action& action : plan_for(mode, state, n)) {
           ASSERT_NE(now[action.from], 0);
           ASSERT_EQ(now[action.to], 0);
           now[action.to] = std::exchange(now[action.from], 0);
         }
-        std::vector<int> expected(n + 1, 0);
+        recover::ByPosition<int> expected(n + 1, 0);
         for (int k = 1; k <= n; ++k) {
           expected[k] = mode == Mode::kUndo ? k : (k < n ? k + 1 : 1);
         }

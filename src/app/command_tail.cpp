@@ -15,7 +15,9 @@ std::string command_tail_from_arguments(int argc, const char* const* argv) {
 
 namespace {
 
-char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c; }
+char16_t lower(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
 
 bool same_ascii_letters(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;

@@ -105,9 +105,8 @@ void ConsoleScreen::end_line() {
 }
 
 void ConsoleScreen::scroll() {
-  const auto width = static_cast<std::ptrdiff_t>(columns_);
-  std::copy(cells_.begin() + width, cells_.end(), cells_.begin());
-  std::fill(cells_.end() - width, cells_.end(), Cell{kBlank, attribute_});
+  std::copy(cells_.begin() + columns_, cells_.end(), cells_.begin());
+  std::fill(cells_.end() - columns_, cells_.end(), Cell{kBlank, attribute_});
   cursor_ = {rows_, 1};
   at_phantom_ = false;
 }

@@ -8,10 +8,11 @@
 namespace merivol {
 namespace {
 
+// statx's fields are 64 bits wide everywhere; struct stat's are the host's own.
 timespec time_of(const struct statx_timestamp& stamp) {
   timespec time{};
-  time.tv_sec = stamp.tv_sec;
-  time.tv_nsec = stamp.tv_nsec;
+  time.tv_sec = static_cast<decltype(time.tv_sec)>(stamp.tv_sec);
+  time.tv_nsec = static_cast<decltype(time.tv_nsec)>(stamp.tv_nsec);
   return time;
 }
 
@@ -29,7 +30,7 @@ int fresh_status_call(int directory, const char* name, struct stat* status, int 
   }
   *status = {};
   status->st_dev = makedev(found.stx_dev_major, found.stx_dev_minor);
-  status->st_ino = found.stx_ino;
+  status->st_ino = static_cast<ino_t>(found.stx_ino);
   status->st_mode = found.stx_mode;
   status->st_nlink = found.stx_nlink;
   status->st_uid = found.stx_uid;

@@ -15,7 +15,8 @@ struct StartRefusalText {
 
 constexpr StartRefusalText refusal_when(const HostFacts& facts) {
   const std::string_view text = *start_refusal(facts);
-  return {text.data(), static_cast<std::uint32_t>(text.size())};
+  // size_t is 32 bits wide here.
+  return {text.data(), text.size()};
 }
 
 }  // namespace merivol

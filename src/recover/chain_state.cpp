@@ -44,8 +44,8 @@ class Entries {
  public:
   explicit Entries(const ChainNames& names) {
     for (const ChainName& name : names) {
-      int first = static_cast<int>(first_.size());
-      for (int i = 0; i < static_cast<int>(first_.size()); ++i) {
+      int first = first_.count();
+      for (int i = 0; i < first_.count(); ++i) {
         if (names[i].now.entry == name.now.entry) {
           first = first_[i];
           break;
@@ -55,23 +55,24 @@ class Entries {
     }
   }
   int of(int position) const { return first_[position]; }
-  int size() const { return static_cast<int>(first_.size()); }
+  int size() const { return first_.count(); }
   // The pair of entries of two positions, in order, so that a pair is found either way round.
   Pair pair(int a, int b) const { return std::minmax(of(a), of(b)); }
 
  private:
-  std::vector<int> first_;
+  ByPosition<int> first_;
 };
 
 // The names as the chain leaves them at one moment: what each entry holds, read at the
 // entry's first position, and which entries the chain has reached by then.
 struct Picture {
-  std::vector<Holding> holds;
-  std::vector<bool> reached;
+  ByPosition<Holding> holds;
+  ByPosition<bool> reached;
 };
 
 Picture before_the_run(const Entries& entries) {
-  Picture picture{std::vector<Holding>(entries.size()), std::vector<bool>(entries.size(), false)};
+  Picture picture{ByPosition<Holding>(entries.size(), Holding{}),
+                  ByPosition<bool>(entries.size(), false)};
   for (int i = 1; i < entries.size(); ++i) picture.holds[i] = {Holding::Kind::kFile, i};
   return picture;
 }
@@ -81,7 +82,7 @@ Picture before_the_run(const Entries& entries) {
 // free. Nothing when merivol would have failed there instead.
 std::optional<Pair> begun(int step, const Picture& picture, const ChainNames& names,
                           const Entries& entries) {
-  const int n = static_cast<int>(names.size()) - 1;
+  const int n = names.count() - 1;
   const chain::Step s = chain::step(step, n);
   const int source = entries.of(s.source);
   const int target = entries.of(s.target);
@@ -120,7 +121,7 @@ bool fits(const Picture& picture, const ChainNames& names, const Entries& entrie
 // Two moments leave the same files under the same names; whom a claim is made for does not
 // show.
 bool same_placing(const Picture& a, const Picture& b) {
-  for (std::size_t i = 0; i < a.holds.size(); ++i) {
+  for (int i = 0; i < a.holds.count(); ++i) {
     if (a.holds[i].kind != b.holds[i].kind) return false;
     if (a.holds[i].kind == Holding::Kind::kFile && a.holds[i].file != b.holds[i].file) {
       return false;
@@ -153,7 +154,7 @@ struct Fit {
 // (cut off after its link, or after its claim), then after it.
 std::vector<Fit> fitting_moments(const ChainNames& names, const Entries& entries,
                                  const LinkShownAsCopy& link_shown_as_copy) {
-  const int n = static_cast<int>(names.size()) - 1;
+  const int n = names.count() - 1;
   const std::vector<Pair> shared = shared_files(names, entries);
   std::vector<Fit> found;
   for (int step = 1; step <= chain::step_count(n); ++step) {
@@ -230,14 +231,14 @@ bool named_before(const ChainNames& names, int position) {
 
 std::vector<int> free_listed_names(const ChainNames& names) {
   std::vector<int> free;
-  for (int i = 1; i < static_cast<int>(names.size()); ++i) {
+  for (int i = 1; i < names.count(); ++i) {
     if (names[i].free() && !named_before(names, i)) free.push_back(i);
   }
   return free;
 }
 
 ChainState read_chain_state(const ChainNames& names, const LinkShownAsCopy& link_shown_as_copy) {
-  const int n = static_cast<int>(names.size()) - 1;
+  const int n = names.count() - 1;
   // The chain could not tell the temporary name from a listed one, whether or not it is there.
   for (int i = 1; i <= n; ++i) {
     if (names[i].usable && names[i].now.entry == names[kTemporary].now.entry) {
@@ -261,10 +262,10 @@ ChainState read_chain_state(const ChainNames& names, const LinkShownAsCopy& link
   return several;
 }
 
-std::vector<Holding> holdings_at(const ChainState& state, const ChainNames& names) {
+ByPosition<Holding> holdings_at(const ChainState& state, const ChainNames& names) {
   const Entries entries(names);
   const auto picture = picture_at(state, names, entries);
-  std::vector<Holding> holdings;
+  ByPosition<Holding> holdings;
   for (int i = 0; i < entries.size(); ++i) {
     holdings.push_back(picture ? picture->holds[entries.of(i)] : Holding{});
   }

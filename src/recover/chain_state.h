@@ -6,6 +6,7 @@
 
 #include "app/rename_chain.h"
 #include "files/name_lookup.h"
+#include "recover/by_position.h"
 
 // Where an interrupted rotation stopped, read from the names alone: FILONE.TMP and the N
 // listed names, by their positions in the chain of app/rename_chain.h. After step j (1 to N)
@@ -33,7 +34,7 @@ struct ChainName {
 };
 
 // FILONE.TMP first, then the listed names.
-using ChainNames = std::vector<ChainName>;
+using ChainNames = ByPosition<ChainName>;
 
 // Whether the name at `new_name` can be a link that a step made from the name at `source` and
 // had not taken back, where each name of a file shows as a file of its own (sshfs): the two
@@ -103,7 +104,7 @@ struct Holding {
 // What each position holds at the moment of `state` (kAfterStep or kInsideStep). Both names
 // of a step cut off after its link hold the moving file; a name the chain has not reached
 // holds its own file, also when it is missing.
-std::vector<Holding> holdings_at(const ChainState& state, const ChainNames& names);
+ByPosition<Holding> holdings_at(const ChainState& state, const ChainNames& names);
 
 // Two different entries of one file.
 bool two_names_of_one_file(const ChainName& a, const ChainName& b);

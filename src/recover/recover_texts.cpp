@@ -7,9 +7,6 @@
 namespace merivol::recover {
 namespace {
 
-// A position in ChainNames, a plan or the holdings, as the vectors index them.
-constexpr std::size_t at(int position) { return static_cast<std::size_t>(position); }
-
 // The texts of each host differ where the hosts do: the commands a person would type, the
 // signals, and where the manual is.
 constexpr std::string_view kPosixUsage =
@@ -226,7 +223,7 @@ std::string cmd_unwritable_reason(std::string_view name) {
 }
 
 // The name of position `i` as the lines show it.
-std::string word(const ChainNames& names, int i) { return shell_word(names[at(i)].name); }
+std::string word(const ChainNames& names, int i) { return shell_word(names[i].name); }
 
 std::string first_named(const ChainNames& names, int original) {
   return "the file first named " + word(names, original);
@@ -250,14 +247,14 @@ std::string name_line(const ChainNames& names, int i, const Holding& holding, st
     case Holding::Kind::kClaim:
       return line + "is an empty file that claims the name for " + first_named(names, holding.file);
     case Holding::Kind::kFile:
-      if (names[at(i)].free()) {
+      if (names[i].free()) {
         return line + "is missing: it should hold " + first_named(names, holding.file);
       }
       return line + "holds " + first_named(names, holding.file);
     case Holding::Kind::kFree:
       break;
   }
-  return line + (names[at(i)].free() ? "is free" : "is in use, and should be free");
+  return line + (names[i].free() ? "is free" : "is in use, and should be free");
 }
 
 // A command inside a sentence.
@@ -317,14 +314,14 @@ std::string where_a_temporary_comes_from(Host host) {
 // name of a file another name holds.
 std::string as_it_is(const ChainNames& names, int i, std::size_t width) {
   const std::string line = name_column(names, i, width);
-  if (!names[at(i)].usable) return line + "is a name no rename accepts";
-  if (names[at(i)].free()) return line + "is free";
+  if (!names[i].usable) return line + "is a name no rename accepts";
+  if (names[i].free()) return line + "is free";
   for (int j = 0; j < i; ++j) {
-    if (!named_before(names, j) && two_names_of_one_file(names[at(j)], names[at(i)])) {
+    if (!named_before(names, j) && two_names_of_one_file(names[j], names[i])) {
       return line + "is another name of the file " + word(names, j) + " holds";
     }
   }
-  return line + (names[at(i)].now.empty_file ? "is an empty file" : "holds a file");
+  return line + (names[i].now.empty_file ? "is an empty file" : "holds a file");
 }
 
 }  // namespace
@@ -364,8 +361,8 @@ std::string command_word(std::string_view name, Host host) {
 }
 
 std::string command_for(const Action& action, const ChainNames& names, Host host) {
-  const std::string from = command_word(names[at(action.from)].name, host);
-  const std::string to = command_word(names[at(action.to)].name, host);
+  const std::string from = command_word(names[action.from].name, host);
+  const std::string to = command_word(names[action.to].name, host);
   // cmd's move asks before it would replace a file with /-Y, at the prompt and in a batch file
   // alike; a plain move in a batch file replaces it without asking.
   if (host == Host::kWindows) {
@@ -398,13 +395,13 @@ std::vector<std::string> plan_lines(Mode mode, std::string_view heading, const P
                                     const ChainNames& names, Host host) {
   for (const Action& action : plan) {
     for (const int name : {action.from, action.to}) {
-      const std::string why = unwritable_reason(names[at(name)].name, host);
+      const std::string why = unwritable_reason(names[name].name, host);
       if (why.empty()) continue;
       if (heading.ends_with(':')) heading.remove_suffix(1);
       const std::string shell = host == Host::kWindows ? "cmd" : "sh, bash and zsh";
       const std::string option = mode == Mode::kUndo ? "--undo" : "--finish";
       return {std::string(heading) + ", but its commands cannot be written for " + shell +
-              ": the name " + shell_word(names[at(name)].name, host) + " " + why +
+              ": the name " + shell_word(names[name].name, host) + " " + why +
               ". merivol-recover " + option + " makes these renames itself."};
     }
   }
@@ -430,7 +427,7 @@ std::string failure_text(const RunTimeError& failure) {
 
 std::vector<std::string> state_lines(const ChainState& state, const ChainNames& names,
                                      std::string_view config_name) {
-  const int n = static_cast<int>(names.size()) - 1;
+  const int n = names.count() - 1;
   const std::string rotation = "The rotation of the " + std::to_string(n) + " files in " +
                                shell_word(config_name) + " stopped ";
   std::vector<std::string> lines;
@@ -440,10 +437,10 @@ std::vector<std::string> state_lines(const ChainState& state, const ChainNames& 
     lines.push_back(rotation + "inside step " + std::to_string(state.step) + steps_of(n) + ": " +
                     cut_text(state, names));
   }
-  const std::vector<Holding> holdings = holdings_at(state, names);
+  const ByPosition<Holding> holdings = holdings_at(state, names);
   const std::size_t width = column_width(names);
   for (int i = 0; i <= n; ++i) {
-    if (!named_before(names, i)) lines.push_back(name_line(names, i, holdings[at(i)], width));
+    if (!named_before(names, i)) lines.push_back(name_line(names, i, holdings[i], width));
   }
   return lines;
 }
@@ -458,7 +455,7 @@ std::string puzzle_text(const ChainState& state, const ChainNames& names, Host h
              "with this list. " +
              where_a_temporary_comes_from(host);
     case ChainState::Puzzle::kTemporaryListed: {
-      const std::string& listed = names[at(state.first)].name;
+      const std::string& listed = names[state.first].name;
       const std::string_view last = std::string_view(listed).substr(listed.find_last_of("/\\") + 1);
       const std::string spelt_otherwise =
           last == chain::kTemporaryName
@@ -494,7 +491,7 @@ std::vector<std::string> puzzle_lines(const ChainState& state, const ChainNames&
   const auto indented = [&lines](const std::vector<std::string>& more) {
     for (const std::string& line : more) lines.push_back("  " + line);
   };
-  const int n = static_cast<int>(names.size()) - 1;
+  const int n = names.count() - 1;
   switch (state.puzzle) {
     case ChainState::Puzzle::kTemporaryListed:
       return lines;
@@ -552,7 +549,7 @@ std::vector<std::string> puzzle_lines(const ChainState& state, const ChainNames&
 
 std::string obstacle_text(const Obstacle& obstacle, const Plan& plan, const ChainNames& names) {
   const std::string name = word(names, obstacle.name);
-  const std::string command = quoted(command_for(plan[at(obstacle.action)], names));
+  const std::string command = quoted(command_for(plan[obstacle.action], names));
   switch (obstacle.kind) {
     case Obstacle::Kind::kMissing:
       return name + " is missing, and " + command + " needs it";
@@ -561,8 +558,8 @@ std::string obstacle_text(const Obstacle& obstacle, const Plan& plan, const Chai
     case Obstacle::Kind::kUnusable:
       return name + " is a name no rename accepts: " + failure_text(ErrorCode::kBadFileName);
     case Obstacle::Kind::kNotSecondName:
-      return name + " is not a second name of the file " +
-             word(names, plan[at(obstacle.action)].to) + " holds";
+      return name + " is not a second name of the file " + word(names, plan[obstacle.action].to) +
+             " holds";
     case Obstacle::Kind::kNotRemovable:
       return name + " is not the copy or the empty claim it was";
   }

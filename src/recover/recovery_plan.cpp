@@ -101,7 +101,7 @@ Plan plan_for(Mode mode, const ChainState& state, int n) {
 
 std::optional<Obstacle> first_obstacle(const Plan& plan, const ChainNames& names) {
   NameModel model(names);
-  for (int i = 0; i < static_cast<int>(plan.size()); ++i) {
+  for (int i = 0; i < plan.count(); ++i) {
     const Action& action = plan[i];
     auto obstacle = [&](Obstacle::Kind kind, int name) { return Obstacle{kind, i, name}; };
     for (const int name : {action.from, action.to}) {
@@ -131,7 +131,7 @@ std::vector<int> listed_names_free_after(const Plan& plan, const ChainNames& nam
   NameModel model(names);
   for (const Action& action : plan) model.apply(action);
   std::vector<int> free;
-  for (int i = 1; i < static_cast<int>(names.size()); ++i) {
+  for (int i = 1; i < names.count(); ++i) {
     if (!model.in_use(i) && !named_before(names, i)) free.push_back(i);
   }
   return free;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "recover/by_position.h"
 #include "recover/chain_state.h"
 
 // What --finish and --undo do from a state, and the check that it can all be done before the
@@ -24,7 +25,7 @@ struct Action {
   friend bool operator==(const Action&, const Action&) = default;
 };
 
-using Plan = std::vector<Action>;
+using Plan = ByPosition<Action>;
 
 // --finish: the rest of the chain. Cut off inside a step, the step is completed by removing
 // its source name, which still names the file (or the bytes) that its new name holds too; or,

@@ -50,7 +50,8 @@ ChainName look_up(std::string_view name) {
 }
 
 ChainNames look_up_chain(const FileList& list) {
-  ChainNames names{look_up(chain::kTemporaryName)};
+  ChainNames names;
+  names.push_back(look_up(chain::kTemporaryName));
   for (const std::string& name : list) names.push_back(look_up(name));
   return names;
 }
@@ -107,10 +108,9 @@ class Recovery {
     } catch (const LookUpFailure& failure) {
       return refuse(shell_word(failure.name) + " " + failure.why);
     }
-    n_ = static_cast<int>(names_.size()) - 1;
+    n_ = names_.count() - 1;
     state_ = read_chain_state(names_, [this](int new_name, int source) {
-      return may_be_a_link_shown_as_a_copy(names_[static_cast<std::size_t>(new_name)].name,
-                                           names_[static_cast<std::size_t>(source)].name);
+      return may_be_a_link_shown_as_a_copy(names_[new_name].name, names_[source].name);
     });
 
     switch (state_.kind) {
@@ -231,12 +231,12 @@ class Recovery {
   }
 
   int carry_out(Mode mode, const Plan& plan) {
-    std::size_t done = 0;
+    int done = 0;
     try {
-      for (; done < plan.size(); ++done) {
+      for (; done < plan.count(); ++done) {
         const Action& action = plan[done];
-        const std::string& from = names_[static_cast<std::size_t>(action.from)].name;
-        const std::string& to = names_[static_cast<std::size_t>(action.to)].name;
+        const std::string& from = names_[action.from].name;
+        const std::string& to = names_[action.to].name;
         if (action.kind == Action::Kind::kRename) {
           files_.rename_file(from, to);
         } else if (!removed(action, from, to)) {
@@ -276,8 +276,8 @@ class Recovery {
   bool made_durable(const Plan& plan) {
     std::vector<std::string_view> changed;
     for (const Action& action : plan) {
-      changed.push_back(names_[static_cast<std::size_t>(action.from)].name);
-      changed.push_back(names_[static_cast<std::size_t>(action.to)].name);
+      changed.push_back(names_[action.from].name);
+      changed.push_back(names_[action.to].name);
     }
     try {
       files_.make_renames_durable(changed);
@@ -293,9 +293,9 @@ class Recovery {
     }
   }
 
-  int stopped(const Plan& plan, std::size_t done, const std::string& why) {
+  int stopped(const Plan& plan, int done, const std::string& why) {
     output_.error("merivol-recover: stopped: \"" + command_for(plan[done], names_) + "\" failed: " +
-                  why + ". " + std::to_string(done) + " of " + std::to_string(plan.size()) +
+                  why + ". " + std::to_string(done) + " of " + std::to_string(plan.count()) +
                   " done; run merivol-recover again to see where the names stand.");
     return kSetNotWhole;
   }

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "support/host_tools.h"
 #include "support/run_program.h"
@@ -38,12 +39,13 @@ std::optional<DosScreen> read_dump(const std::filesystem::path& file) {
   screen.cursor_shape = word_at(bytes, 10);
   const std::uint16_t keys = word_at(bytes, 12);
   for (std::uint16_t k = 0; k < keys && k < 16; ++k) {
-    screen.waiting_keys += static_cast<char>(word_at(bytes, 32 + 2 * k) & 0xFF);
+    screen.waiting_keys += static_cast<char>(word_at(bytes, 32 + 2 * std::size_t{k}) & 0xFF);
   }
   screen.errorlevel = bytes.substr(16, word_at(bytes, 14));
   const auto size = static_cast<std::size_t>(screen.columns * screen.rows * 2);
   if (bytes.size() < kHeaderSize + size) return std::nullopt;
-  screen.cells.assign(bytes.begin() + kHeaderSize, bytes.begin() + kHeaderSize + size);
+  const std::string_view cells = std::string_view(bytes).substr(kHeaderSize, size);
+  screen.cells.assign(cells.begin(), cells.end());
   return screen;
 }
 

@@ -55,7 +55,7 @@ inline recover::ChainNames chain_names(std::string_view picture) {
 // same letter, one of them marked "'".
 inline recover::LinkShownAsCopy link_shown_as_copy_in(std::string_view picture) {
   std::istringstream words{std::string(picture)};
-  std::vector<std::string> all;
+  recover::ByPosition<std::string> all;
   for (std::string word; words >> word;) all.push_back(word);
   return [all](int a, int b) {
     const auto letter = [](const std::string& word) {

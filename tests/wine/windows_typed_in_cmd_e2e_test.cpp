@@ -75,8 +75,8 @@ TEST_P(TypedInCmd, TakesTheRestOfTheLine) {
   for (const std::string& row : rows_of(screen)) {
     EXPECT_FALSE(row.starts_with("Error ")) << "an error line:\n" << rows(screen);
     // A full row is one the console cut; the programs break their lines before that.
-    const auto columns = std::count_if(row.begin(), row.end(), [](char c) {
-      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;  // no UTF-8 continuation byte
+    const auto columns = std::count_if(row.begin(), row.end(), [](char byte) {
+      return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;  // no UTF-8 continuation byte
     });
     EXPECT_LT(columns, kColumns) << rows(screen);
   }
