@@ -13,7 +13,7 @@
 #include "errors/failure.h"
 #include "files/checked_paths-posix.h"
 #include "files/errno_codes-posix.h"
-#include "files/others_reach-posix.h"
+#include "files/kernel_facts-posix.h"
 #include "files/path_names-posix.h"
 #include "files/system_calls-posix.h"
 
@@ -60,6 +60,19 @@ struct Directory {
   bool others_may_add;  // sticky, and writable by group or others
   int parent = -1;      // the directory the walk found it in; -1 for "/"
 };
+
+// The maker of a FUSE file system: for the directory `fd`, whose device is `device`, the user
+// who mounted it when it is the root of a FUSE mount (nothing when it is not FUSE). A FUSE
+// file system shows whatever owners and modes its maker's program says. When the maker cannot
+// be read, a user other than root.
+std::optional<uid_t> fuse_mount_maker(int fd, dev_t device) {
+  constexpr uid_t kSomeoneElse = static_cast<uid_t>(-1);
+  const std::optional<bool> fuse = on_fuse_mount(fd);
+  if (!fuse) return kSomeoneElse;
+  if (!*fuse) return std::nullopt;
+  const std::optional<MountLine> line = mount_line(device);
+  return line && line->user_id ? *line->user_id : kSomeoneElse;
+}
 
 // Checks the directory `fd` on its own descriptor; `parent_device` tells a mount's root.
 Directory checked_directory(int fd, const struct stat& status, dev_t parent_device) {

@@ -11,7 +11,8 @@
 // before it changes anything, any name that another user could steer, and acts only through
 // the directories it checked. For any other user nothing is checked: what they can change,
 // they may rename anyway. Each host has its own implementation beside this header
-// (others_reach-posix.cpp with others_reach-linux.cpp, others_reach-win32.cpp).
+// (others_reach-posix.cpp with the kernel's facts of kernel_facts-linux.cpp,
+// others_reach-win32.cpp, others_reach-dos.cpp).
 namespace merivol {
 
 // Whether the process has root's power over every user's files: the effective user root on

@@ -3,8 +3,8 @@
 #include <string_view>
 
 // The rename that never replaces a file, as the host carries it out. Each host has its own
-// implementation beside this header (renaming-linux.cpp, renaming-win32.cpp), and maps its
-// own failure numbers to error codes, in one table, right where a call fails.
+// implementation beside this header (renaming-posix.cpp, renaming-win32.cpp, renaming-dos.cpp), and
+// maps its own failure numbers to error codes, in one table, right where a call fails.
 namespace merivol {
 
 class SetDirectories;

@@ -6,7 +6,7 @@
 // directory, by the way the file system there makes the step (files/renaming.h): a claim of the
 // new name, or a link that shows as a copy. merivol-recover reads a claim or a copy only where
 // a run can have left one. Each host has its own implementation beside this header
-// (step_traces-linux.cpp, step_traces-win32.cpp). Nothing is made or changed to find out.
+// (step_traces-posix.cpp, step_traces-win32.cpp). Nothing is made or changed to find out.
 namespace merivol {
 
 struct StepTraces {

@@ -46,8 +46,8 @@ SystemCalls& system_calls();
 // The real calls, as the table holds them unless a test has put in others.
 const SystemCalls& real_system_calls();
 
-// What only some systems have, behind the table (renaming-linux.cpp, others_reach-linux.cpp,
-// fresh_status-linux.cpp, step_traces-linux.cpp).
+// What only some systems have, behind the table (system_calls-linux.cpp), and the look at a
+// directory's mount (step_traces-posix.cpp).
 int rename_no_replace_call(int from_directory, const char* from, int to_directory, const char* to);
 int open_entry_call(int directory, const char* name);
 int fresh_status_call(int directory, const char* name, struct stat* status, int flags);

@@ -1,10 +1,15 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "files/system_calls-posix.h"
 
+// The entries of the table of system calls that only Linux has.
 namespace merivol {
 namespace {
 
@@ -17,6 +22,21 @@ timespec time_of(const struct statx_timestamp& stamp) {
 }
 
 }  // namespace
+
+// The rename that never replaces a file, in one call (ext4, xfs, btrfs, tmpfs, overlayfs;
+// other file systems answer EINVAL).
+int rename_no_replace_call(int from_directory, const char* from, int to_directory, const char* to) {
+  return ::renameat2(from_directory, from, to_directory, to, RENAME_NOREPLACE);
+}
+
+// The one plain name in `directory`, never a link followed, never a step out of it, never a
+// magic link of /proc: the directory, or the link itself (O_PATH with O_NOFOLLOW).
+int open_entry_call(int directory, const char* name) {
+  open_how how{};
+  how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
+  return static_cast<int>(::syscall(SYS_openat2, directory, name, &how, sizeof how));
+}
 
 // What the file system itself says of an entry now. A FUSE mount otherwise answers a look-up
 // from the attributes it was last told, for a second or more (sshfs's own cache: 20 s), while

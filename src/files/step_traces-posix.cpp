@@ -3,20 +3,19 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "files/kernel_facts-posix.h"
 #include "files/name_lookup.h"
 #include "files/path_names-posix.h"
 #include "files/retry-posix.h"
 #include "files/system_calls-posix.h"
 
-// Which way a step takes depends on the file system (renaming-linux.cpp): the no-replace
+// Which way a step takes depends on the file system (renaming-posix.cpp): the no-replace
 // rename, a link that is seen to hold the one file, or else a claim. None of these can be
 // tried without changing the directory, and a try on a name in use tells nothing: the kernel
 // refuses a rename or a link onto it before the file system is asked. So the ways are read
@@ -30,8 +29,6 @@
 //   ntfs-3g, which link) are read as leaving nothing, so that nothing is undone on a guess.
 namespace merivol {
 namespace {
-
-constexpr long kFuseMagic = 0x65735546;
 
 struct FuseDriver {
   std::string_view type;   // as /proc/self/mountinfo shows it
@@ -56,44 +53,10 @@ constexpr FuseDriver kFuseDrivers[] = {
     {"fuseblk", false, {.claims = true}},
 };
 
-std::string read_whole(const char* path) {
-  std::string text;
-  const int fd = retry_on_interrupt([&] { return ::open(path, O_RDONLY | O_CLOEXEC); });
-  if (fd < 0) return text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = retry_on_interrupt([&] { return ::read(fd, buffer, sizeof buffer); });
-    if (got <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return text;
-}
-
-// The type of the file system of `device`, from its line in /proc/self/mountinfo:
-// "ID PARENT MAJOR:MINOR ROOT POINT OPTIONS ... - TYPE SOURCE SUPER-OPTIONS".
+// The type of the file system of `device` as it mounts ("fuse.sshfs"); empty when not known.
 std::string mounted_type(dev_t device) {
-  std::string wanted(1, ' ');
-  wanted.append(std::to_string(major(device))).append(1, ':');
-  wanted.append(std::to_string(minor(device))).append(1, ' ');
-  const std::string table = read_whole("/proc/self/mountinfo");
-  std::string_view lines = table;
-  while (!lines.empty()) {
-    const std::size_t end = std::min(lines.find('\n'), lines.size());
-    const std::string_view line = lines.substr(0, end);
-    lines.remove_prefix(std::min(end + 1, lines.size()));
-    const std::size_t first_space = line.find(' ');
-    const std::size_t second_space = line.find(' ', first_space + 1);
-    if (second_space == std::string_view::npos ||
-        line.substr(second_space, wanted.size()) != wanted) {
-      continue;
-    }
-    const std::size_t separator = line.find(" - ");
-    if (separator == std::string_view::npos) return "";
-    const std::string_view rest = line.substr(separator + 3);
-    return std::string(rest.substr(0, rest.find(' ')));
-  }
-  return "";
+  const std::optional<MountLine> line = mount_line(device);
+  return line ? line->type : std::string();
 }
 
 // Whether the directory's listing gives an entry the inode number a look-up of it gives. A
@@ -127,10 +90,10 @@ bool look_at(const std::string& path, struct stat& status) {
 // costs no look at the directory's entries. A disk of this machine (fusefat, exfat-fuse) is
 // reached through this kernel alone, whose lock keeps every other worker away.
 int on_claiming_share_call(int directory) {
-  struct statfs file_system {};
+  const std::optional<bool> fuse = on_fuse_mount(directory);
+  if (!fuse) return -1;
+  if (!*fuse) return 0;
   struct stat status {};
-  if (retry_on_interrupt([&] { return ::fstatfs(directory, &file_system); }) != 0) return -1;
-  if (file_system.f_type != kFuseMagic) return 0;
   if (::fstat(directory, &status) != 0) return -1;
   const std::string type = mounted_type(status.st_dev);
   for (const FuseDriver& driver : kFuseDrivers) {
@@ -141,12 +104,8 @@ int on_claiming_share_call(int directory) {
 
 StepTraces step_traces_in_directory_of(std::string_view name) {
   const std::string directory = parent_directory(name);
-  struct statfs file_system {};
   struct stat status {};
-  if (::statfs(directory.c_str(), &file_system) != 0 || file_system.f_type != kFuseMagic ||
-      ::stat(directory.c_str(), &status) != 0) {
-    return {};
-  }
+  if (on_fuse_mount(directory) != true || ::stat(directory.c_str(), &status) != 0) return {};
   const std::string type = mounted_type(status.st_dev);
   const bool own_numbers = lists_own_inode_numbers(directory);
   for (const FuseDriver& driver : kFuseDrivers) {
