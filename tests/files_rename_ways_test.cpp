@@ -492,7 +492,7 @@ TEST_P(ShareLock, KeepsOtherViewsOutOrSaysWhy) {
   bool lock_while_held = false;
   {
     SystemCallFaults faults;
-    faults.claiming_shares();
+    faults.shared_views();
     for (const Fault& fault : c.faults) faults.fail(fault.call, fault.error, fault.k);
     try {
       if (c.left == LeftShareLocks::kClear) {
@@ -530,7 +530,7 @@ TEST(ShareLockRefused, LeavesNothingHeld) {
   SystemFileServices first;
   {
     SystemCallFaults faults;
-    faults.claiming_shares();
+    faults.shared_views();
     EXPECT_THROW(first.hold_set(set), RunTimeError);
   }
   SystemFileServices second;

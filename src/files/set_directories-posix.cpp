@@ -157,7 +157,10 @@ void SetDirectories::make_share_locks(LeftShareLocks left) {
   constexpr timespec kPause{0, 50'000'000};  // 50 ms
   for (Held& entry : held_) {
     const int fd = descriptor(entry.directory);
-    if (fd < 0 || entry.alias || system_calls().on_claiming_share(fd) != 1) continue;
+    if (fd < 0 || entry.alias) continue;
+    if (where_ == ShareLocks::kWhereOtherViewsReach && system_calls().on_shared_view(fd) != 1) {
+      continue;
+    }
     for (int tries = 1;; ++tries) {
       if (make_share_lock(fd) == 0) {
         entry.share_locked = true;

@@ -18,11 +18,15 @@
 // the new name, then a rename over it) is only safe under it: no other run can then move a
 // name of the set between the two.
 //
-// The host's lock is this machine's own. On a share whose steps claim their new names (sshfs,
-// smbnetfs, rclone), a directory on the share itself, made with mkdir, the one create that the
-// servers measured make exclusive, keeps out the workers that reach the same directory through
-// another mount or from another machine: the share lock, kShareLockName in each such
-// directory, made after the host's lock and removed before it goes.
+// The host's lock is this machine's own, and a FUSE mount's directory is another object than
+// the directory it shows. Where a directory can be reached through another view too (a share
+// of sshfs, smbnetfs or rclone, from another mount or machine; a directory bindfs or another
+// FUSE driver shows, from the kernel's own mount of it), a directory made in it with mkdir,
+// the one create that the servers measured make exclusive, keeps out the workers of every
+// view: the share lock, kShareLockName in each such directory, made after the host's lock and
+// removed before it goes. merivol makes it there, where its steps take more than one call;
+// merivol-recover, which removes names, makes it in every directory, so that it never removes a
+// name a run through another view is at work on.
 namespace merivol {
 
 // Longer than any name a rename accepts (127 bytes), so that no listed name is ever it, in
@@ -36,6 +40,10 @@ inline constexpr std::string_view kShareLockName =
 // merivol-recover once the user has made sure that no other worker is at it, clear it.
 enum class LeftShareLocks { kRefuse, kClear };
 
+// Where hold makes a share lock: in the directories other views may reach (merivol), or in
+// every one (merivol-recover).
+enum class ShareLocks { kWhereOtherViewsReach, kEverywhere };
+
 // What the renames of a run learned of the file system of a held directory, so that its later
 // steps go straight to the way that holds there (files/renaming.h).
 struct LearnedWays {
@@ -45,7 +53,7 @@ struct LearnedWays {
 
 class SetDirectories {
  public:
-  SetDirectories() = default;
+  explicit SetDirectories(ShareLocks where = ShareLocks::kWhereOtherViewsReach) : where_(where) {}
   ~SetDirectories();
   SetDirectories(const SetDirectories&) = delete;
   SetDirectories& operator=(const SetDirectories&) = delete;
@@ -104,6 +112,7 @@ class SetDirectories {
   void make_share_locks(LeftShareLocks left);
 
   std::vector<Held> held_;
+  ShareLocks where_;
   std::string share_lock_in_the_way_;
   std::vector<std::string> share_locks_cleared_;
 };

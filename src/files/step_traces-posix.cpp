@@ -34,7 +34,8 @@ struct FuseDriver {
   std::string_view type;   // as /proc/self/mountinfo shows it
   bool own_inode_numbers;  // its listing and its look-ups give each file one number
   StepTraces traces;
-  // It reaches files that other machines, or other mounts, reach too: a share or a remote.
+  // It reaches files that other machines, or other mounts, reach too: a share or a remote;
+  // not a disk of this machine.
   bool shared = false;
 };
 
@@ -51,6 +52,9 @@ constexpr FuseDriver kFuseDrivers[] = {
     {"fuse.rclone", true, {.claims = true}, true},
     // exfat-fuse; ntfs-3g on a block device is fuseblk too, but links with numbers of its own.
     {"fuseblk", false, {.claims = true}},
+    // ntfs-3g on an image file: links with numbers of its own, and a disk of this machine.
+    {"fuse.ntfs-3g", true, {}},
+    {"fuse.lowntfs-3g", true, {}},
 };
 
 // The type of the file system of `device` as it mounts ("fuse.sshfs"); empty when not known.
@@ -85,11 +89,13 @@ bool look_at(const std::string& path, struct stat& status) {
 
 }  // namespace
 
-// The share lock (set_directories-posix.cpp) is made where a step claims its new name on a
-// share that other machines reach: the drivers of the table, told by their type alone, which
-// costs no look at the directory's entries. A disk of this machine (fusefat, exfat-fuse) is
-// reached through this kernel alone, whose lock keeps every other worker away.
-int on_claiming_share_call(int directory) {
+// The share lock (set_directories-posix.cpp) is made where a directory may be reached through
+// another view too: a FUSE driver shows another program's view of files, of a share (sshfs,
+// smbnetfs, rclone) or of a directory the kernel reaches as well (bindfs, and any driver not in
+// the table). Only the drivers of a disk of this machine (fusefat, exfat-fuse, ntfs-3g) are
+// reached through this kernel alone, whose lock keeps every other worker away. Told by the
+// mount's type alone, which costs no look at the directory's entries.
+int on_shared_view_call(int directory) {
   const std::optional<bool> fuse = on_fuse_mount(directory);
   if (!fuse) return -1;
   if (!*fuse) return 0;
@@ -97,9 +103,9 @@ int on_claiming_share_call(int directory) {
   if (::fstat(directory, &status) != 0) return -1;
   const std::string type = mounted_type(status.st_dev);
   for (const FuseDriver& driver : kFuseDrivers) {
-    if (driver.type == type && driver.traces.claims && driver.shared) return 1;
+    if (driver.type == type) return driver.shared ? 1 : 0;
   }
-  return 0;
+  return 1;
 }
 
 StepTraces step_traces_in_directory_of(std::string_view name) {

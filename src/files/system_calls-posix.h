@@ -30,11 +30,11 @@ struct SystemCalls {
   // with AT_STATX_FORCE_SYNC (AT_EMPTY_PATH and "" look at `directory` itself); where the
   // system has no such call, fstatat.
   int (*fresh_status)(int directory, const char* name, struct stat* status, int flags);
-  // 1 when `directory` lies on a share that other machines reach too and whose steps claim
-  // their new names (a FUSE driver of a share with no rename that never replaces and no links
-  // it can vouch for: sshfs, smbnetfs, rclone), 0 when not; -1 with errno when that cannot be
-  // told.
-  int (*on_claiming_share)(int directory);
+  // 1 when `directory` may be reached through another view too: a FUSE driver's view of a
+  // share (sshfs, smbnetfs, rclone) or of a directory the kernel reaches as well (bindfs, any
+  // other but the drivers of a disk of this machine); 0 when not; -1 with errno when that
+  // cannot be told.
+  int (*on_shared_view)(int directory);
   ssize_t (*readlinkat)(int directory, const char* name, char* buffer, size_t size);
   int (*flock)(int fd, int operation);
   int (*fsync)(int fd);
@@ -51,6 +51,6 @@ const SystemCalls& real_system_calls();
 int rename_no_replace_call(int from_directory, const char* from, int to_directory, const char* to);
 int open_entry_call(int directory, const char* name);
 int fresh_status_call(int directory, const char* name, struct stat* status, int flags);
-int on_claiming_share_call(int directory);
+int on_shared_view_call(int directory);
 
 }  // namespace merivol

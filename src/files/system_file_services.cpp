@@ -12,7 +12,7 @@
 
 namespace merivol {
 
-SystemFileServices::SystemFileServices() = default;
+SystemFileServices::SystemFileServices(ShareLocks share_locks) : set_(share_locks) {}
 SystemFileServices::~SystemFileServices() = default;
 
 std::vector<SystemFileServices::NumberedFile>::iterator SystemFileServices::entry_of(

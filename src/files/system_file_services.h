@@ -16,7 +16,8 @@ class OpenFile;
 // have a scripted stand-in for it.
 class SystemFileServices final : public FileServices {
  public:
-  SystemFileServices();
+  // merivol-recover makes its share locks everywhere (files/set_directories.h).
+  explicit SystemFileServices(ShareLocks share_locks = ShareLocks::kWhereOtherViewsReach);
   ~SystemFileServices() override;
   SystemFileServices(const SystemFileServices&) = delete;
   SystemFileServices& operator=(const SystemFileServices&) = delete;

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
       break;
   }
 
-  SystemFileServices files;
+  SystemFileServices files{ShareLocks::kEverywhere};
   StandardStreams output(command.kind != RecoverCommand::Kind::kList);
   const int status = run_recovery(command, files, output);
   files.close_all();

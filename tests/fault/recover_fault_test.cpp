@@ -19,6 +19,7 @@ namespace {
 
 const std::string kFinish = "--finish";
 const std::string kUndo = "--undo";
+const std::string kClearShareLock = "--clear-share-lock";
 
 ProgramRun recover(const RotationSet& set, std::vector<std::string> arguments = {}) {
   return run_without_terminal(recover_command(set.dir(), std::move(arguments)));
@@ -409,8 +410,15 @@ TEST_P(RecoveryAgain, EndsWhole) {
   ASSERT_TRUE(killed_by(cut, SIGKILL)) << everything(cut);
   const FileSet interrupted = set.now();
 
+  // The killed recovery left its share lock: the next one refuses, naming it, until the user,
+  // having made sure that no other worker is at these names, clears it.
+  const ProgramRun refused = recover(set, {c.finish ? kFinish : kUndo});
+  EXPECT_TRUE(exited_with(refused, 1)) << everything(refused);
+  EXPECT_TRUE(holds(refused.standard_error, kClearShareLock)) << everything(refused);
+  EXPECT_EQ(set.now(), interrupted);
+
   // The same mode again, and from a copy the other one: both end whole.
-  const ProgramRun again = recover(set, {c.finish ? kFinish : kUndo});
+  const ProgramRun again = recover(set, {kClearShareLock, c.finish ? kFinish : kUndo});
   EXPECT_TRUE(exited_with(again, 0)) << everything(again);
   EXPECT_EQ(set.now(), c.finish ? set.rotated() : set.untouched());
 

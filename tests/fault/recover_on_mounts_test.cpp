@@ -166,7 +166,8 @@ TEST_P(RecoveryClaimCutOnFat, EndsWholeBothWays) {
   ASSERT_TRUE(killed_by(cut, SIGKILL)) << everything(cut);
   const FileSet interrupted = set.now();
 
-  const ProgramRun again = recover(set.dir(), {c.finish ? kFinish : kUndo});
+  // The killed recovery left its share lock, which the next one clears once told to.
+  const ProgramRun again = recover(set.dir(), {kClearShareLock, c.finish ? kFinish : kUndo});
   EXPECT_TRUE(exited_with(again, 0)) << everything(again);
   EXPECT_EQ(set.now(), c.finish ? set.rotated() : set.untouched());
 

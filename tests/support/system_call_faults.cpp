@@ -31,7 +31,7 @@ const char* name_of(Call call) {
   constexpr const char* kNames[kCallKinds] = {
       "rename_no_replace", "renameat", "linkat",       "unlinkat",
       "mknodat",           "mkdirat",  "openat",       "open_entry",
-      "fstatat",           "fstat",    "fresh_status", "on_claiming_share",
+      "fstatat",           "fstat",    "fresh_status", "on_shared_view",
       "readlinkat",        "flock",    "fsync",        "close"};
   return kNames[static_cast<int>(call)];
 }
@@ -87,10 +87,10 @@ SystemCallFaults::SystemCallFaults() {
   };
   calls.fstat = counted<Call::kFstat, &SystemCalls::fstat>;
   calls.fresh_status = counted<Call::kFreshStatus, &SystemCalls::fresh_status>;
-  calls.on_claiming_share = [](int directory) {
+  calls.on_shared_view = [](int directory) {
     if (active != nullptr && SystemCallFaults::fails_now(Call::kOnClaimingShare)) return -1;
-    if (active != nullptr && active->claiming_shares_) return 1;
-    return real_system_calls().on_claiming_share(directory);
+    if (active != nullptr && active->shared_views_) return 1;
+    return real_system_calls().on_shared_view(directory);
   };
   calls.readlinkat = counted<Call::kReadlinkat, &SystemCalls::readlinkat>;
   calls.flock = counted<Call::kFlock, &SystemCalls::flock>;
@@ -113,7 +113,7 @@ void SystemCallFaults::before(Call call, int k, std::function<void()> action) {
 
 int SystemCallFaults::count(Call call) const { return counts_[static_cast<std::size_t>(call)]; }
 
-void SystemCallFaults::claiming_shares() { claiming_shares_ = true; }
+void SystemCallFaults::shared_views() { shared_views_ = true; }
 
 void SystemCallFaults::stale_view() { stale_view_ = true; }
 

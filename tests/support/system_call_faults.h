@@ -57,7 +57,7 @@ class SystemCallFaults {
   int count(Call call) const;
   // Every directory is taken to lie on a share whose steps claim their new names, so that the
   // share lock is made there.
-  void claiming_shares();
+  void shared_views();
   // A stale view, as a FUSE mount of a share gives one for a second or more after a change made
   // through another mount: every fstatat of a name answers what it answered first, while
   // fresh_status and opens see the file system as it is.
@@ -75,7 +75,7 @@ class SystemCallFaults {
   friend struct Entry;
 
   std::array<int, kCallKinds> counts_{};
-  bool claiming_shares_ = false;
+  bool shared_views_ = false;
   bool stale_view_ = false;
   std::map<std::tuple<int, std::string, int>, std::pair<int, struct stat>> seen_;
   std::vector<Fault> faults_;
