@@ -132,7 +132,9 @@ TEST_P(TwoViews, RunBesideRecoveryLosesNothing) {
         << "round " << round << "\nmerivol: " << runs[0].standard_error << "\n--undo:\n"
         << runs[1].standard_output << runs[1].standard_error;
     // A run that stopped part-way is put right through its own view before the next round.
-    if (std::filesystem::exists(set.dir() / kTemporaryFile)) {
+    // Looked for on the server itself: a look through the mount can fail for a moment (EIO on
+    // smbnetfs under load) while the names still settle.
+    if (served(set).contains(std::string(kTemporaryFile))) {
       run_without_terminal(recovery(set, {"--finish"}));
     }
   }
