@@ -29,14 +29,6 @@ struct PastedCase {
 
 void PrintTo(const PastedCase& c, std::ostream* out) { *out << c.name.label << " in " << c.shell; }
 
-// Makes the files of `dir` exactly `files`.
-void put_files(const TempDir& dir, const FileSet& files) {
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    std::filesystem::remove(entry.path());
-  }
-  write_files(dir, files);
-}
-
 // Wide enough that no line of a report wraps.
 constexpr TerminalSize kWideTerminal = {.rows = 60, .columns = 400};
 

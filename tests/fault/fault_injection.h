@@ -276,15 +276,8 @@ inline bool worth_a_signal(const std::string& syscall) {
   return !skipped.contains(syscall);
 }
 
-// How often a normal run makes each system call, from strace's record of one run;
-// `run_once` runs the command to its end (run_without_terminal, run_in_terminal).
-template <typename Run>
-std::map<std::string, int> census_of_calls(Run run_once) {
-  const RotationSet files(3);
-  const TempDir record;
-  const auto trace = record / "calls";
-  run_once(under_strace(files.dir(), {}, {}, trace));
-
+// How often each system call stands in strace's record `trace` of a run.
+inline std::map<std::string, int> calls_in_trace(const std::filesystem::path& trace) {
   std::map<std::string, int> counts;
   std::istringstream lines(read_file(trace));
   for (std::string line; std::getline(lines, line);) {
@@ -300,6 +293,31 @@ std::map<std::string, int> census_of_calls(Run run_once) {
     ++counts[call.substr(0, paren)];
   }
   return counts;
+}
+
+// How often a normal run makes each system call, from strace's record of one run;
+// `run_once` runs the command to its end (run_without_terminal, run_in_terminal).
+template <typename Run>
+std::map<std::string, int> census_of_calls(Run run_once) {
+  const RotationSet files(3);
+  const TempDir record;
+  const auto trace = record / "calls";
+  run_once(under_strace(files.dir(), {}, {}, trace));
+  return calls_in_trace(trace);
+}
+
+// Everything a run said and how it ended, for a failure message.
+inline std::string everything(const ProgramRun& run) {
+  return describe(run.exit) + "\n--- standard output:\n" + run.standard_output +
+         "--- standard error:\n" + run.standard_error;
+}
+
+// Makes the files of `dir` exactly `files`: a second set in the same state as the first.
+inline void put_files(const TempDir& dir, const FileSet& files) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    std::filesystem::remove(entry.path());
+  }
+  write_files(dir, files);
 }
 
 struct Moment {

@@ -52,16 +52,8 @@ class KilledOnAMount : public StraceTestWithParam<MountedKill> {
     const auto set = fresh_set();
     const TempDir record;
     run_without_terminal(under_strace(set->dir(), {}, {}, record / "calls"));
-    std::map<std::string, int> counts;
-    std::istringstream lines(read_file(record / "calls"));
-    for (std::string line; std::getline(lines, line);) {
-      std::istringstream fields(line);
-      std::string pid;
-      std::string call;
-      fields >> pid >> call;
-      const std::string name = call.substr(0, call.find('('));
-      if (kStepCalls.contains(name)) ++counts[name];
-    }
+    std::map<std::string, int> counts = calls_in_trace(record / "calls");
+    std::erase_if(counts, [](const auto& entry) { return !kStepCalls.contains(entry.first); });
     return counts;
   }
 

@@ -42,19 +42,6 @@ int commands_in(const std::string& text) {
   return count;
 }
 
-std::string everything(const ProgramRun& run) {
-  return describe(run.exit) + "\n--- standard output:\n" + run.standard_output +
-         "--- standard error:\n" + run.standard_error;
-}
-
-// Makes the files of `dir` exactly `files`: a second set in the same state as the first.
-void put_files(const TempDir& dir, const FileSet& files) {
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    std::filesystem::remove(entry.path());
-  }
-  for (const auto& [name, contents] : files) dir.write(name, contents);
-}
-
 FileSet without(FileSet files, const std::string& name) {
   files.erase(name);
   return files;

@@ -36,19 +36,6 @@ bool exited_with(const ProgramRun& run, int code) {
   return !run.exit.timed_out && run.exit.exited && run.exit.code == code;
 }
 
-std::string everything(const ProgramRun& run) {
-  return describe(run.exit) + "\n--- standard output:\n" + run.standard_output +
-         "--- standard error:\n" + run.standard_error;
-}
-
-// Makes the files of `dir` exactly `files`: a second set in the same state as the first.
-void put_files(const TempDir& dir, const FileSet& files) {
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    std::filesystem::remove(entry.path());
-  }
-  write_files(dir, files);
-}
-
 struct RecoveryCut;
 struct StillSet;
 struct TwoMoments;
@@ -502,14 +489,8 @@ TEST_P(KilledEverywhere, EachModeEndsAsItSaysOrRefuses) {
     const TempDir record;
     run_without_terminal(under_strace(*dir, {}, {}, record / "calls"));
     ASSERT_EQ(files_in(*dir), with(c.finished, list)) << "a whole run rotates the list";
-    std::istringstream lines(read_file(record / "calls"));
-    for (std::string line; std::getline(lines, line);) {
-      std::istringstream fields(line);
-      std::string pid;
-      std::string call;
-      fields >> pid >> call;
-      const std::string name = call.substr(0, call.find('('));
-      if (kStepCalls.contains(name)) ++calls[name];
+    for (const auto& [name, count] : calls_in_trace(record / "calls")) {
+      if (kStepCalls.contains(name)) calls[name] += count;
     }
   }
   int refused = 0;

@@ -59,13 +59,6 @@ std::string windows_config(const AwkwardName& c) {
   return config;
 }
 
-void put_files(const TempDir& dir, const FileSet& files) {
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    std::filesystem::remove(entry.path());
-  }
-  write_files(dir, files);
-}
-
 // Wide enough that no line of a report wraps.
 constexpr TerminalSize kWideTerminal = {.rows = 60, .columns = 400};
 
